@@ -1,0 +1,43 @@
+# make       builds dist/quillvane-ai-1.4.0.vsix and dist/QuillVaneSetup.exe
+# make test  builds, then runs every suite and prints "N passed, N failed"
+SHELL := /bin/bash
+
+VSIX := dist/quillvane-ai-1.4.0.vsix
+EXE  := dist/QuillVaneSetup.exe
+
+# Debian packages; each list is installed when something in it is missing.
+BUILD_APT := make cmake nodejs g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+TEST_APT  := wine wine64 googletest chromium libkrb5-dev ripgrep
+
+.PHONY: all test build-deps test-deps clean FORCE
+
+all: $(VSIX) $(EXE)
+
+build-deps:
+	scripts/apt-install.sh $(BUILD_APT)
+	scripts/npm-ci.sh extension
+
+test-deps: build-deps
+	scripts/apt-install.sh $(TEST_APT)
+
+$(VSIX): build-deps FORCE
+	npm --prefix extension run package
+
+$(EXE): $(VSIX) build-deps FORCE
+	cmake -S installer -B build/installer \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/installer/cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DEMBEDDED_VSIX=$(CURDIR)/$(VSIX)
+	cmake --build build/installer --target QuillVaneSetup
+	install -m 0644 build/installer/QuillVaneSetup.exe $@
+
+# Every suite runs even when an earlier one fails, so the closing line counts all.
+test: all test-deps
+	rm -rf build/test-results
+	-scripts/run-suite.sh runtime npm --prefix extension run test:runtime
+	-scripts/run-suite.sh package npm --prefix extension run test:package
+	-scripts/run-suite.sh installer installer/test.sh
+	-scripts/run-suite.sh e2e e2e/run.sh
+	scripts/test-summary.sh
+
+clean:
+	rm -rf build dist extension/out extension/out-test
