@@ -19,6 +19,7 @@ build-deps:
 
 test-deps: build-deps
 	scripts/apt-install.sh $(TEST_APT)
+	scripts/install-code-server.sh
 
 $(VSIX): build-deps FORCE
 	npm --prefix extension run package
