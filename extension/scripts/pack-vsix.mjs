@@ -55,11 +55,11 @@ export function vsixEntries(extensionDir) {
   return [manifest, contentTypes, ...fromFolder];
 }
 
-export function packVsix(extensionDir) {
+export async function packVsix(extensionDir) {
   const zip = new yazl.ZipFile();
   for (const [name, data] of vsixEntries(extensionDir)) zip.addBuffer(data, name, ENTRY_OPTIONS);
   zip.end();
-  return new Promise((resolve, reject) => {
+  return await new Promise((resolve, reject) => {
     const chunks = [];
     zip.outputStream.on('data', (chunk) => chunks.push(chunk));
     zip.outputStream.on('error', (err) => reject(new Error(`pack ${extensionDir}: ${err.message}`)));
