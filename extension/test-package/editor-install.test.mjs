@@ -1,0 +1,66 @@
+// A real editor build installs the package: code-server, as scripts/install-code-server.sh
+// puts it in CODE_SERVER_DIR (make test-deps runs that script).
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { packVsix, writeIfChanged } from '../scripts/pack-vsix.mjs';
+import { EXTENSION_DIR, extensionCopy, readManifest, tempDir } from './support.mjs';
+
+const CODE_SERVER_DIR = process.env.CODE_SERVER_DIR || '/opt/quillvane-code-server-4.100.3';
+const CODE_SERVER = path.join(CODE_SERVER_DIR, 'node_modules', '.bin', 'code-server');
+
+// Runs code-server's command line against fresh profile, extension and config folders.
+function codeServer(profile, args) {
+  assert.ok(fs.existsSync(CODE_SERVER), `${CODE_SERVER} is missing: run scripts/install-code-server.sh`);
+  return spawnSync(CODE_SERVER, [
+    '--extensions-dir', path.join(profile, 'extensions'),
+    '--user-data-dir', path.join(profile, 'user-data'),
+    ...args,
+  ], {
+    encoding: 'utf8',
+    timeout: 180_000,
+    env: {
+      ...process.env,
+      XDG_CONFIG_HOME: path.join(profile, 'config'),
+      XDG_DATA_HOME: path.join(profile, 'data'),
+    },
+  });
+}
+
+async function packTo(t, extensionDir) {
+  const vsix = path.join(tempDir(t), 'quillvane-ai-1.4.0.vsix');
+  writeIfChanged(vsix, await packVsix(extensionDir));
+  return vsix;
+}
+
+test('code-server installs the package and lists it as wrenfold.quillvane-ai@1.4.0', async (t) => {
+  const vsix = await packTo(t, EXTENSION_DIR);
+  const profile = tempDir(t);
+
+  const install = codeServer(profile, ['--install-extension', vsix]);
+  assert.equal(install.status, 0, `install failed:\n${install.stdout}\n${install.stderr}`);
+  assert.match(install.stdout, /successfully installed/);
+
+  const list = codeServer(profile, ['--list-extensions', '--show-versions']);
+  assert.equal(list.status, 0, list.stderr);
+  assert.deepEqual(list.stdout.split('\n').filter((line) => line.includes('@')), ['wrenfold.quillvane-ai@1.4.0']);
+
+  const installed = path.join(profile, 'extensions', 'wrenfold.quillvane-ai-1.4.0');
+  for (const name of ['icon.png', 'readme.md', 'LICENSE.txt', 'out/extension.js']) {
+    assert.ok(fs.readFileSync(path.join(installed, name)).equals(fs.readFileSync(path.join(EXTENSION_DIR, name))), name);
+  }
+  // The editor adds its own install record to the manifest it keeps.
+  const { __metadata, ...manifest } = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
+  assert.ok(__metadata, 'install record');
+  assert.deepEqual(manifest, readManifest());
+});
+
+test('code-server refuses a package whose engine range it does not meet', async (t) => {
+  const vsix = await packTo(t, extensionCopy(t, (pkg) => ({ ...pkg, engines: { vscode: '^99.0.0' } })));
+  const profile = tempDir(t);
+  const install = codeServer(profile, ['--install-extension', vsix]);
+  assert.notEqual(install.status, 0);
+  assert.match(install.stderr, /not compatible/);
+});
