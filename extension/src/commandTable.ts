@@ -1,0 +1,22 @@
+// The command identifiers and the handlers they run, in registration order.
+import * as vscode from "vscode";
+import { checkHardwareHealth } from "./hardwareHealth";
+import { autoConfigureAIEnvironments } from "./mcpRegistration";
+import { launchProxyGateway } from "./proxyGateway";
+import { showQuickMenu } from "./quickMenu";
+import { repairIssue } from "./repair";
+import { sliceActiveFile } from "./slicing";
+
+// Each command yields its handler's result: the slice commands the tool's
+// output, the others nothing.
+export function commandTable(output: vscode.OutputChannel): [string, () => Promise<unknown>][] {
+  return [
+    ["quillvane.quickMenu", () => showQuickMenu(output)],
+    ["quillvane.sliceActiveFile", () => sliceActiveFile(output)],
+    ["quillvane.copySlicedContext", () => sliceActiveFile(output, true)],
+    ["quillvane.hardwareHealth", () => checkHardwareHealth(output)],
+    ["quillvane.repairIssue", () => repairIssue(output)],
+    ["quillvane.configureMCP", () => autoConfigureAIEnvironments(output)],
+    ["quillvane.launchProxy", () => launchProxyGateway()],
+  ];
+}

@@ -1,0 +1,48 @@
+// Registers the backend tool as an MCP server with the AI clients found on
+// this machine and in the open workspace.
+import * as fs from "fs";
+import * as path from "path";
+import * as vscode from "vscode";
+import { readConfigFile, replaceConfigFile } from "./clientConfigFile";
+import { mcpCandidates } from "./core/mcpCandidates";
+import { addServerEntry } from "./core/mcpEntry";
+
+// All file work is synchronous, so a quiet pass is complete on return. A file
+// is only ever written to add our entry; one that cannot take it is named in a
+// "Skipping" line and left as it was.
+export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, quiet = false): Promise<void> {
+  const folders = vscode.workspace.workspaceFolders;
+  const candidates = mcpCandidates({
+    platform: process.platform,
+    env: process.env,
+    workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
+  });
+  const configuredPaths: string[] = [];
+  for (const candidate of candidates) {
+    // A missing folder means the client is absent; we never create one.
+    if (!fs.existsSync(path.dirname(candidate.path))) continue;
+    try {
+      const edit = addServerEntry(readConfigFile(candidate.path), candidate.serversKey, "quillvane", candidate.entry);
+      if (edit.kind === "present") continue;
+      if (edit.kind === "unusable") throw new Error(edit.reason);
+      replaceConfigFile(candidate.path, edit.text);
+      configuredPaths.push(candidate.path);
+      output.appendLine(`[QuillVane] Auto-registered MCP server in: ${candidate.path}`);
+    } catch (error) {
+      output.appendLine(`[QuillVane] Skipping ${candidate.path}: ${(error as Error).message}`);
+    }
+  }
+  if (quiet) return;
+  if (configuredPaths.length > 0) {
+    void vscode.window
+      .showInformationMessage(
+        `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${configuredPaths.length} locations)!`,
+        "View Output",
+      )
+      .then((choice) => {
+        if (choice === "View Output") output.show();
+      });
+  } else {
+    void vscode.window.showInformationMessage("QuillVane MCP is already configured in all active AI environments.");
+  }
+}

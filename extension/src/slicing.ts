@@ -1,0 +1,79 @@
+// Slices the context of the active file and hands the result to the user.
+import * as path from "path";
+import * as vscode from "vscode";
+import { getQuillvaneBin } from "./backendLocation";
+import { sliceCommandLine } from "./core/commandLines";
+import { sliceCounts } from "./core/sliceMarkers";
+import { runTool } from "./runTool";
+
+// Completes with the tool's output on success, with nothing otherwise.
+export async function sliceActiveFile(
+  output: vscode.OutputChannel,
+  copyToClipboard = false,
+): Promise<string | undefined> {
+  const folders = vscode.workspace.workspaceFolders;
+  if (!folders || folders.length === 0) {
+    void vscode.window.showErrorMessage("QuillVane requires an open workspace folder.");
+    return undefined;
+  }
+  const root = folders[0].uri.fsPath;
+  const editor = vscode.window.activeTextEditor;
+  const entry = editor ? path.relative(root, editor.document.uri.fsPath) : "";
+  const budget = String(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
+
+  return vscode.window.withProgress(
+    {
+      location: vscode.ProgressLocation.Notification,
+      title: `QuillVane: Slicing AST Context (Budget: ${budget} tok)...`,
+      cancellable: false,
+    },
+    () =>
+      new Promise<string | undefined>((resolve) => {
+        const tool = getQuillvaneBin();
+        output.appendLine(`[Slice] Executing: ${sliceCommandLine(tool, root, entry, budget)}`);
+        output.show(true);
+        const args = ["slice", root, ...(entry ? ["--entry", entry] : []), "--budget", budget];
+        void runTool(tool, args, { cwd: root }).then((result) => {
+          if (result.error) {
+            const reason = result.stderr || result.error.message;
+            void vscode.window.showErrorMessage(`QuillVane Slicing Failed: ${reason}`);
+            output.appendLine(`[Error] ${reason}`);
+            resolve(undefined);
+            return;
+          }
+          void handleSliceSuccess(output, result.stdout, copyToClipboard, resolve);
+        });
+      }),
+  );
+}
+
+// Presents a successful slice and completes it through `resolve` without
+// waiting for the user to answer the message.
+export async function handleSliceSuccess(
+  output: vscode.OutputChannel,
+  stdout: string,
+  copyToClipboard: boolean,
+  resolve: (result: string) => void,
+): Promise<void> {
+  output.appendLine(stdout);
+  const { tokens, nodes } = sliceCounts(stdout);
+  if (copyToClipboard) {
+    await vscode.env.clipboard.writeText(stdout);
+    void vscode.window.showInformationMessage(
+      `QuillVane: Sliced context (${tokens} tokens, ${nodes} nodes) copied to clipboard!`,
+    );
+    resolve(stdout);
+    return;
+  }
+  void vscode.window
+    .showInformationMessage(`QuillVane Sliced Context: ${tokens} tokens, ${nodes} nodes.`, "Copy to Clipboard", "View Output")
+    .then(async (choice) => {
+      if (choice === "Copy to Clipboard") {
+        await vscode.env.clipboard.writeText(stdout);
+        void vscode.window.showInformationMessage("Copied to clipboard!");
+      } else if (choice === "View Output") {
+        output.show();
+      }
+    });
+  resolve(stdout);
+}
