@@ -1,0 +1,77 @@
+// Test entry of the extension host (extensionTestsPath). It connects to the
+// test process on the loopback port named by QUILLVANE_E2E_AGENT_PORT and
+// carries out its requests, one JSON line each, until asked to finish; the
+// editor then reports the outcome through window.codeAutomationExit.
+const net = require('net');
+const vscode = require('vscode');
+
+const ops = {
+    // Runs a command and answers with what it yields.
+    execute: ({ command, args = [] }) => vscode.commands.executeCommand(command, ...args),
+
+    commands: async ({ prefix }) => (await vscode.commands.getCommands(true)).filter((c) => c.startsWith(prefix)),
+
+    extension: ({ id }) => {
+        const ext = vscode.extensions.getExtension(id);
+        return ext ? { id: ext.id, version: ext.packageJSON.version, isActive: ext.isActive } : null;
+    },
+
+    openFile: async ({ path }) => {
+        await vscode.window.showTextDocument(vscode.Uri.file(path));
+    },
+
+    setConfig: ({ key, value }) =>
+        vscode.workspace.getConfiguration().update(key, value, vscode.ConfigurationTarget.Global),
+
+    writeClipboard: ({ text }) => vscode.env.clipboard.writeText(text),
+
+    // What a user could see: the clipboard, terminals and open documents.
+    state: async () => {
+        const active = vscode.window.activeTextEditor;
+        return {
+            clipboard: await vscode.env.clipboard.readText(),
+            terminals: vscode.window.terminals.map((t) => t.name),
+            documents: vscode.workspace.textDocuments
+                .filter((d) => d.uri.scheme === 'file' || d.uri.scheme === 'untitled')
+                .map((d) => ({ uri: d.uri.toString(), languageId: d.languageId, text: d.getText() })),
+            activeEditor: active ? { uri: active.document.uri.toString(), viewColumn: active.viewColumn } : null,
+            visibleEditors: vscode.window.visibleTextEditors.map((e) => ({ uri: e.document.uri.toString(), viewColumn: e.viewColumn })),
+        };
+    },
+
+    disposeTerminals: () => { for (const t of vscode.window.terminals) t.dispose(); },
+};
+
+exports.run = () => new Promise((resolve, reject) => {
+    const port = Number(process.env.QUILLVANE_E2E_AGENT_PORT);
+    const socket = net.connect(port, '127.0.0.1');
+    let finished = false;
+    let buffer = '';
+    const reply = (msg) => socket.write(JSON.stringify(msg) + '\n');
+
+    socket.setEncoding('utf8');
+    socket.on('data', (chunk) => {
+        buffer += chunk;
+        let nl;
+        while ((nl = buffer.indexOf('\n')) >= 0) {
+            const { id, op, args } = JSON.parse(buffer.slice(0, nl));
+            buffer = buffer.slice(nl + 1);
+            if (op === 'finish') {
+                finished = true;
+                reply({ id, ok: true });
+                socket.end();
+                resolve();
+                continue;
+            }
+            Promise.resolve()
+                .then(() => {
+                    if (!ops[op]) throw new Error(`unknown request ${op}`);
+                    return ops[op](args ?? {});
+                })
+                .then((value) => reply({ id, ok: true, value: value ?? null }),
+                    (e) => reply({ id, ok: false, error: String(e && e.stack || e) }));
+        }
+    });
+    socket.on('error', (e) => reject(new Error(`agent link 127.0.0.1:${port}: ${e.message}`)));
+    socket.on('close', () => { if (!finished) reject(new Error('agent link closed before finish')); });
+});

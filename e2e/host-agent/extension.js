@@ -1,0 +1,3 @@
+// The agent does its work from the test entry (agent.js); it contributes nothing.
+exports.activate = () => {};
+exports.deactivate = () => {};
