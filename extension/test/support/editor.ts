@@ -1,0 +1,68 @@
+// Makes `require("vscode")` load our fake editor API, for the compiled sources
+// and for the bundle alike, and gathers the helpers the tests share. Import it
+// before anything that imports "vscode".
+import * as fs from "fs";
+import * as os from "os";
+import * as path from "path";
+import * as fake from "./fakeVscode";
+
+// Node's resolver hook is not in its public typings.
+const Module = require("module") as { _resolveFilename: (request: string, ...rest: unknown[]) => string };
+const resolveFilename = Module._resolveFilename;
+Module._resolveFilename = function (request: string, ...rest: unknown[]): string {
+  if (request === "vscode") return require.resolve("./fakeVscode");
+  return resolveFilename.call(this, request, ...rest);
+};
+
+export { fake };
+
+export const extensionRoot = path.resolve(__dirname, "../../..");
+export const standIn = path.join(extensionRoot, "test/fixtures/bin/quillvane");
+
+export function tempDir(prefix: string): string {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
+}
+
+export interface StandInCall {
+  argv: string[];
+  cwd: string;
+}
+
+// Points the user setting quillvane.binaryPath at the stand-in backend with
+// `scenario`, and returns a reader of the calls it has logged.
+export function useStandIn(scenario = "default"): () => StandInCall[] {
+  const log = path.join(tempDir("log"), "calls.jsonl");
+  fake.settings.user["quillvane.binaryPath"] = standIn;
+  process.env.QUILLVANE_STANDIN_SCENARIO = scenario;
+  process.env.QUILLVANE_STANDIN_LOG = log;
+  return () =>
+    fs.existsSync(log)
+      ? fs.readFileSync(log, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line) as StandInCall)
+      : [];
+}
+
+export function openWorkspace(root: string): void {
+  fake.workspace.workspaceFolders = [{ uri: fake.Uri.file(root), name: path.basename(root), index: 0 }];
+}
+
+export function openEditor(file: string): void {
+  fake.window.activeTextEditor = { document: { uri: fake.Uri.file(file) } };
+}
+
+export function channel(name = "QuillVane"): fake.FakeChannel {
+  return fake.window.createOutputChannel(name);
+}
+
+// Waits until `condition` holds, for effects that arrive after a child
+// process has ended.
+export async function waitFor(what: string, condition: () => boolean, timeoutMs = 15000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+export function messages(): string[] {
+  return fake.recorded.notifications.map((n) => n.message);
+}

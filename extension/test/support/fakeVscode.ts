@@ -1,0 +1,288 @@
+// A small stand-in for the editor's API module, for tests in plain Node. It
+// records what the extension shows and registers, and lets a test choose the
+// user's answers. `reset()` starts every test from a clean editor.
+
+export class Uri {
+  constructor(readonly fsPath: string) {}
+  static file(fsPath: string): Uri {
+    return new Uri(fsPath);
+  }
+}
+
+export enum StatusBarAlignment {
+  Left = 1,
+  Right = 2,
+}
+export enum ProgressLocation {
+  SourceControl = 1,
+  Window = 10,
+  Notification = 15,
+}
+export enum ViewColumn {
+  Beside = -2,
+  Active = -1,
+}
+
+export interface RecordedDisposable {
+  what: string;
+  disposed: boolean;
+  dispose(): void;
+}
+
+export interface Notification {
+  kind: "information" | "warning" | "error";
+  message: string;
+  buttons: string[];
+}
+
+export interface FakeChannel extends RecordedDisposable {
+  name: string;
+  lines: string[];
+  // preserveFocus of each show() call, in order.
+  shows: (boolean | undefined)[];
+  appendLine(value: string): void;
+  show(preserveFocus?: boolean): void;
+}
+
+export interface FakeStatusBarItem extends RecordedDisposable {
+  alignment: StatusBarAlignment | undefined;
+  priority: number | undefined;
+  text: string;
+  tooltip: string | undefined;
+  command: string | undefined;
+  visible: boolean;
+  show(): void;
+}
+
+export interface FakeTerminal {
+  name: string;
+  shows: (boolean | undefined)[];
+  texts: { text: string; addNewLine: boolean | undefined }[];
+  show(preserveFocus?: boolean): void;
+  sendText(text: string, addNewLine?: boolean): void;
+}
+
+export interface FakeDocument {
+  uri: Uri;
+  content: string | undefined;
+  language: string | undefined;
+}
+
+export interface Progress {
+  location: ProgressLocation;
+  title: string | undefined;
+  cancellable: boolean | undefined;
+  done: boolean;
+}
+
+type Answer<T> = T | undefined | Promise<T | undefined>;
+
+export const answers = {
+  message: (_n: Notification): Answer<string> => undefined,
+  quickPick: (_items: readonly { label: string }[], _options: unknown): Answer<{ label: string }> => undefined,
+  inputBox: (_options: unknown): Answer<string> => undefined,
+  // Lets a test make openTextDocument fail.
+  openTextDocument: (_options: { content?: string; language?: string }): Error | undefined => undefined,
+};
+
+export const recorded = {
+  notifications: [] as Notification[],
+  quickPicks: [] as { items: readonly unknown[]; options: unknown }[],
+  inputBoxes: [] as unknown[],
+  clipboard: undefined as string | undefined,
+  documents: [] as FakeDocument[],
+  shownDocuments: [] as { document: FakeDocument; options: unknown }[],
+  terminals: [] as FakeTerminal[],
+  channels: [] as FakeChannel[],
+  statusBarItems: [] as FakeStatusBarItem[],
+  commands: new Map<string, (...args: unknown[]) => unknown>(),
+  providers: new Map<string, unknown>(),
+  progress: [] as Progress[],
+  disposables: [] as RecordedDisposable[],
+};
+
+// Settings by full key ("quillvane.tokenBudget"); workspace values win over
+// user values, as in the editor.
+export const settings = {
+  user: {} as Record<string, unknown>,
+  workspace: {} as Record<string, unknown>,
+};
+
+function disposable(what: string): RecordedDisposable {
+  const d: RecordedDisposable = {
+    what,
+    disposed: false,
+    dispose() {
+      d.disposed = true;
+    },
+  };
+  recorded.disposables.push(d);
+  return d;
+}
+
+function notify(kind: Notification["kind"], message: string, buttons: string[]): Promise<string | undefined> {
+  const n = { kind, message, buttons };
+  recorded.notifications.push(n);
+  return Promise.resolve(answers.message(n));
+}
+
+export const window = {
+  activeTextEditor: undefined as { document: { uri: Uri } } | undefined,
+  createOutputChannel(name: string): FakeChannel {
+    const channel: FakeChannel = Object.assign(disposable(`output channel ${name}`), {
+      name,
+      lines: [] as string[],
+      shows: [] as (boolean | undefined)[],
+      appendLine(value: string) {
+        channel.lines.push(value);
+      },
+      show(preserveFocus?: boolean) {
+        channel.shows.push(preserveFocus);
+      },
+    });
+    recorded.channels.push(channel);
+    return channel;
+  },
+  createStatusBarItem(alignment?: StatusBarAlignment, priority?: number): FakeStatusBarItem {
+    const item: FakeStatusBarItem = Object.assign(disposable("status bar item"), {
+      alignment,
+      priority,
+      text: "",
+      tooltip: undefined,
+      command: undefined,
+      visible: false,
+      show() {
+        item.visible = true;
+      },
+    });
+    recorded.statusBarItems.push(item);
+    return item;
+  },
+  showQuickPick<T extends { label: string }>(items: readonly T[], options?: unknown): Promise<T | undefined> {
+    recorded.quickPicks.push({ items, options });
+    return Promise.resolve(answers.quickPick(items, options)) as Promise<T | undefined>;
+  },
+  showInputBox(options?: unknown): Promise<string | undefined> {
+    recorded.inputBoxes.push(options);
+    return Promise.resolve(answers.inputBox(options));
+  },
+  showInformationMessage(message: string, ...buttons: string[]) {
+    return notify("information", message, buttons);
+  },
+  showWarningMessage(message: string, ...buttons: string[]) {
+    return notify("warning", message, buttons);
+  },
+  showErrorMessage(message: string, ...buttons: string[]) {
+    return notify("error", message, buttons);
+  },
+  withProgress<R>(
+    options: { location: ProgressLocation; title?: string; cancellable?: boolean },
+    task: (progress: unknown, token: unknown) => PromiseLike<R>,
+  ): Promise<R> {
+    const entry: Progress = { location: options.location, title: options.title, cancellable: options.cancellable, done: false };
+    recorded.progress.push(entry);
+    const running = Promise.resolve(task({ report() {} }, { isCancellationRequested: false }));
+    running.then(
+      () => (entry.done = true),
+      () => (entry.done = true),
+    );
+    return running;
+  },
+  showTextDocument(document: FakeDocument, options?: unknown) {
+    recorded.shownDocuments.push({ document, options });
+    return Promise.resolve({ document });
+  },
+  createTerminal(name?: string): FakeTerminal {
+    const terminal: FakeTerminal = {
+      name: name ?? "",
+      shows: [],
+      texts: [],
+      show(preserveFocus?: boolean) {
+        terminal.shows.push(preserveFocus);
+      },
+      sendText(text: string, addNewLine?: boolean) {
+        terminal.texts.push({ text, addNewLine });
+      },
+    };
+    recorded.terminals.push(terminal);
+    return terminal;
+  },
+  registerWebviewViewProvider(viewId: string, provider: unknown) {
+    recorded.providers.set(viewId, provider);
+    return disposable(`webview view provider ${viewId}`);
+  },
+};
+
+export const workspace = {
+  workspaceFolders: undefined as { uri: Uri; name: string; index: number }[] | undefined,
+  getConfiguration(section?: string) {
+    const full = (key: string) => (section ? `${section}.${key}` : key);
+    return {
+      get<T>(key: string, defaultValue: T): T {
+        const k = full(key);
+        if (k in settings.workspace) return settings.workspace[k] as T;
+        if (k in settings.user) return settings.user[k] as T;
+        return defaultValue;
+      },
+      inspect<T>(key: string) {
+        const k = full(key);
+        return { key: k, globalValue: settings.user[k] as T | undefined, workspaceValue: settings.workspace[k] as T | undefined };
+      },
+    };
+  },
+  openTextDocument(options: { content?: string; language?: string }): Promise<FakeDocument> {
+    const failure = answers.openTextDocument(options);
+    if (failure) return Promise.reject(failure);
+    const document = { uri: new Uri(`Untitled-${recorded.documents.length + 1}`), content: options.content, language: options.language };
+    recorded.documents.push(document);
+    return Promise.resolve(document);
+  },
+};
+
+export const commands = {
+  registerCommand(command: string, callback: (...args: unknown[]) => unknown) {
+    recorded.commands.set(command, callback);
+    return disposable(`command ${command}`);
+  },
+  // Runs a registered command as the editor would.
+  executeCommand(command: string, ...args: unknown[]): Promise<unknown> {
+    const callback = recorded.commands.get(command);
+    if (!callback) return Promise.reject(new Error(`command '${command}' not found`));
+    return Promise.resolve(callback(...args));
+  },
+};
+
+export const env = {
+  shell: "",
+  clipboard: {
+    writeText(value: string): Promise<void> {
+      recorded.clipboard = value;
+      return Promise.resolve();
+    },
+  },
+};
+
+export function reset(): void {
+  answers.message = () => undefined;
+  answers.quickPick = () => undefined;
+  answers.inputBox = () => undefined;
+  answers.openTextDocument = () => undefined;
+  recorded.notifications = [];
+  recorded.quickPicks = [];
+  recorded.inputBoxes = [];
+  recorded.clipboard = undefined;
+  recorded.documents = [];
+  recorded.shownDocuments = [];
+  recorded.terminals = [];
+  recorded.channels = [];
+  recorded.statusBarItems = [];
+  recorded.commands.clear();
+  recorded.providers.clear();
+  recorded.progress = [];
+  recorded.disposables = [];
+  settings.user = {};
+  settings.workspace = {};
+  window.activeTextEditor = undefined;
+  workspace.workspaceFolders = undefined;
+  env.shell = "";
+}
