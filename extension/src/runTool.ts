@@ -28,10 +28,13 @@ export function runTool(program: string, args: readonly string[], options: RunOp
       return;
     }
     try {
+      // An explicit maxBuffer of undefined would lift Node's default cap, so
+      // the key is only present when a cap is given.
+      const cap = options.maxBuffer === undefined ? {} : { maxBuffer: options.maxBuffer };
       execFile(
         resolved,
         args,
-        { cwd: options.cwd, maxBuffer: options.maxBuffer, encoding: "utf8", windowsHide: true },
+        { cwd: options.cwd, encoding: "utf8", windowsHide: true, ...cap },
         (error, stdout, stderr) => {
           const status = error ? (typeof error.code === "number" ? error.code : null) : 0;
           resolve({ stdout, stderr, status, error: error ?? undefined });

@@ -1,0 +1,114 @@
+import * as assert from "assert";
+import * as fs from "fs";
+import * as path from "path";
+import { test } from "node:test";
+import { runTool } from "../src/runTool";
+import { standIn, tempDir } from "./support/editor";
+
+function withEnv(changes: Record<string, string | undefined>): () => void {
+  const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
+  for (const [k, v] of Object.entries(changes)) {
+    if (v === undefined) delete process.env[k];
+    else process.env[k] = v;
+  }
+  return () => {
+    for (const [k, v] of Object.entries(saved)) {
+      if (v === undefined) delete process.env[k];
+      else process.env[k] = v;
+    }
+  };
+}
+
+test("a successful run: output, status 0, working directory and arguments as given", async () => {
+  const log = path.join(tempDir("run"), "calls.jsonl");
+  const cwd = tempDir("cwd");
+  const restore = withEnv({ QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: log });
+  try {
+    const result = await runTool(standIn, ["slice", 'a "b" $c', "--budget", "9"], { cwd });
+    assert.strictEqual(result.status, 0);
+    assert.strictEqual(result.error, undefined);
+    assert.match(result.stdout, /Final Sliced Prompt Tokens: 842/);
+    assert.deepStrictEqual(JSON.parse(fs.readFileSync(log, "utf8")), { argv: ["slice", 'a "b" $c', "--budget", "9"], cwd });
+  } finally {
+    restore();
+  }
+});
+
+test("failures come back as results, never as throws", async () => {
+  const restore = withEnv({ QUILLVANE_STANDIN_LOG: undefined });
+  try {
+    const cases: { name: string; scenario: string; program?: string; args?: string[]; maxBuffer?: number; check: (r: Awaited<ReturnType<typeof runTool>>) => void }[] = [
+      {
+        name: "non-zero exit with stderr",
+        scenario: "fail",
+        check: (r) => {
+          assert.strictEqual(r.status, 3);
+          assert.strictEqual(r.stderr, "quillvane: backend failure (stand-in)\n");
+          assert.ok(r.error);
+        },
+      },
+      {
+        name: "program missing",
+        scenario: "default",
+        program: "/nonexistent/quillvane",
+        check: (r) => {
+          assert.strictEqual(r.status, null);
+          assert.match(r.error!.message, /ENOENT/);
+        },
+      },
+      {
+        name: "an argument Node cannot pass",
+        scenario: "default",
+        args: ["a\0b"],
+        check: (r) => {
+          assert.strictEqual(r.status, null);
+          assert.ok(r.error);
+        },
+      },
+      {
+        name: "stdout past the cap",
+        scenario: "flood-stdout",
+        maxBuffer: 10 * 1024 * 1024,
+        check: (r) => {
+          assert.match(r.error!.message, /stdout maxBuffer length exceeded/);
+          assert.ok(r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024, `captured ${r.stdout.length}`);
+        },
+      },
+      {
+        name: "stderr past the runner's default cap",
+        scenario: "flood-stderr",
+        check: (r) => assert.match(r.error!.message, /stderr maxBuffer length exceeded/),
+      },
+    ];
+    for (const c of cases) {
+      process.env.QUILLVANE_STANDIN_SCENARIO = c.scenario;
+      c.check(await runTool(c.program ?? standIn, c.args ?? ["info"], { maxBuffer: c.maxBuffer }));
+    }
+  } finally {
+    restore();
+  }
+});
+
+test("a bare name is found on PATH, never in the working directory", async () => {
+  const bin = tempDir("bin");
+  const cwd = tempDir("repo");
+  const marker = path.join(cwd, "ran-from-repository");
+  fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
+  const nodeDir = path.dirname(process.execPath);
+  const restore = withEnv({ PATH: `.::${nodeDir}`, QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: undefined });
+  try {
+    const missing = await runTool("quillvane", ["info"], { cwd });
+    assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
+    assert.ok(!fs.existsSync(marker), "the repository's program ran");
+
+    fs.copyFileSync(standIn, path.join(bin, "quillvane"));
+    fs.chmodSync(path.join(bin, "quillvane"), 0o755);
+    process.env.PATH = `.:${bin}:${nodeDir}`;
+    const found = await runTool("quillvane", ["info"], { cwd });
+    assert.strictEqual(found.status, 0);
+    assert.match(found.stdout, /^Device: /m);
+    assert.ok(!fs.existsSync(marker), "the repository's program ran");
+  } finally {
+    restore();
+  }
+});

@@ -1,0 +1,134 @@
+import * as assert from "assert";
+import * as fs from "fs";
+import * as path from "path";
+import { test } from "node:test";
+import { channel, fake, messages, openEditor, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import { sliceActiveFile } from "../src/slicing";
+
+const defaultOutput =
+  "# Sliced context for the entry file\ndef ratio(done, total_count):\n    return done / total_count\n\nFinal Sliced Prompt Tokens: 842\nSelected Nodes: 17\n";
+
+function setUp(scenario = "default") {
+  fake.reset();
+  process.env.HOME = tempDir("home");
+  const calls = useStandIn(scenario);
+  const root = path.join(tempDir("ws"), 'my "work" $space');
+  fs.mkdirSync(root);
+  openWorkspace(root);
+  return { calls, root, output: channel() };
+}
+
+test("no workspace folder: an error message and nothing else", async () => {
+  const { calls, output } = setUp();
+  fake.workspace.workspaceFolders = undefined;
+  assert.strictEqual(await sliceActiveFile(output), undefined);
+  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: "QuillVane requires an open workspace folder.", buttons: [] }]);
+  assert.deepStrictEqual(fake.recorded.progress, []);
+  assert.deepStrictEqual(output.lines, []);
+  assert.deepStrictEqual(calls(), []);
+});
+
+test("slice of the active file: arguments, log line, progress, counts and buttons", async () => {
+  const { calls, root, output } = setUp();
+  openEditor(path.join(root, "src", "a b.py"));
+  const result = await sliceActiveFile(output);
+
+  assert.strictEqual(result, defaultOutput);
+  assert.deepStrictEqual(calls(), [{ argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root }]);
+  assert.deepStrictEqual(output.lines, [
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"]}" slice "${root}" --entry "src/a b.py" --budget 1200`,
+    defaultOutput,
+  ]);
+  assert.deepStrictEqual(output.shows, [true]);
+  assert.deepStrictEqual(fake.recorded.progress, [
+    { location: fake.ProgressLocation.Notification, title: "QuillVane: Slicing AST Context (Budget: 1200 tok)...", cancellable: false, done: true },
+  ]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "information", message: "QuillVane Sliced Context: 842 tokens, 17 nodes.", buttons: ["Copy to Clipboard", "View Output"] },
+  ]);
+  assert.strictEqual(fake.recorded.clipboard, undefined);
+});
+
+test("no active editor: no --entry, two blanks in the log line; budget from the settings", async () => {
+  const { calls, root, output } = setUp("slice-none");
+  fake.settings.user["quillvane.tokenBudget"] = 300;
+  await sliceActiveFile(output);
+  assert.deepStrictEqual(calls()[0].argv, ["slice", root, "--budget", "300"]);
+  assert.strictEqual(output.lines[0], `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"]}" slice "${root}"  --budget 300`);
+  assert.strictEqual(fake.recorded.progress[0].title, "QuillVane: Slicing AST Context (Budget: 300 tok)...");
+  assert.deepStrictEqual(messages(), ["QuillVane Sliced Context: <1,200 tokens, AST nodes."]);
+});
+
+test("a file outside the root climbs with '..'", async () => {
+  const { calls, root, output } = setUp();
+  openEditor(path.join(path.dirname(root), "other", "x.py"));
+  await sliceActiveFile(output);
+  assert.deepStrictEqual(calls()[0].argv.slice(2, 4), ["--entry", path.join("..", "other", "x.py")]);
+});
+
+test("copy mode puts the whole output on the clipboard", async () => {
+  const { output } = setUp("slice-both");
+  const result = await sliceActiveFile(output, true);
+  assert.strictEqual(fake.recorded.clipboard, result);
+  assert.match(result!, /^Tokens: 5\n/);
+  assert.deepStrictEqual(messages(), ["QuillVane: Sliced context (900 tokens, 4 nodes) copied to clipboard!"]);
+});
+
+test("the message's buttons: copy, view output, dismiss", async () => {
+  const cases: { answer: string | undefined; clipboard: boolean; shows: (boolean | undefined)[]; messages: string[] }[] = [
+    { answer: "Copy to Clipboard", clipboard: true, shows: [true], messages: ["Copied to clipboard!"] },
+    { answer: "View Output", clipboard: false, shows: [true, undefined], messages: [] },
+    { answer: undefined, clipboard: false, shows: [true], messages: [] },
+  ];
+  for (const c of cases) {
+    const { output } = setUp();
+    let answered!: () => void;
+    const done = new Promise<void>((resolve) => (answered = resolve));
+    fake.answers.message = () => {
+      setTimeout(answered, 50);
+      return c.answer;
+    };
+    const result = await sliceActiveFile(output);
+    await done;
+    assert.strictEqual(fake.recorded.clipboard, c.clipboard ? result : undefined, String(c.answer));
+    assert.deepStrictEqual(output.shows, c.shows, String(c.answer));
+    assert.deepStrictEqual(messages().slice(1), c.messages, String(c.answer));
+  }
+});
+
+test("the slice completes before the user answers the message", async () => {
+  const { output } = setUp();
+  fake.answers.message = () => new Promise(() => {});
+  assert.strictEqual(await sliceActiveFile(output), defaultOutput);
+  assert.strictEqual(fake.recorded.progress[0].done, true);
+});
+
+test("tool failures: error message and [Error] line, stdout not logged, clipboard untouched", async () => {
+  const cases: { scenario: string; reason: RegExp }[] = [
+    { scenario: "fail", reason: /^quillvane: backend failure \(stand-in\)\n$/ },
+    { scenario: "fail-silent", reason: /^Command failed: / },
+    { scenario: "flood-stdout", reason: /^stdout maxBuffer length exceeded$/ },
+  ];
+  for (const c of cases) {
+    const { output } = setUp(c.scenario);
+    assert.ok((await sliceActiveFile(output, true)) === undefined, c.scenario);
+    const [n] = fake.recorded.notifications;
+    assert.strictEqual(n.kind, "error");
+    assert.ok(n.message.startsWith("QuillVane Slicing Failed: "), n.message);
+    const reason = n.message.slice("QuillVane Slicing Failed: ".length);
+    assert.match(reason, c.reason, c.scenario);
+    assert.deepStrictEqual(output.lines.slice(1), [`[Error] ${reason}`], c.scenario);
+    assert.strictEqual(fake.recorded.clipboard, undefined);
+    assert.strictEqual(fake.recorded.progress[0].done, true);
+  }
+});
+
+test("two slices run side by side, each with its own progress", async () => {
+  const { calls, output } = setUp("long");
+  const first = sliceActiveFile(output);
+  const second = sliceActiveFile(output);
+  await waitFor("both runs to start", () => calls().length === 2);
+  assert.deepStrictEqual(fake.recorded.progress.map((p) => p.done), [false, false]);
+  assert.deepStrictEqual(await Promise.all([first, second]), [defaultOutput, defaultOutput]);
+  assert.strictEqual(messages().length, 2);
+});
