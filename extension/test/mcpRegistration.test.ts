@@ -1,0 +1,261 @@
+import * as assert from "assert";
+import { execFileSync, execFile } from "child_process";
+import * as fs from "fs";
+import * as path from "path";
+import { test } from "node:test";
+import { channel, fake, messages, openWorkspace, tempDir } from "./support/editor";
+import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
+
+const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
+const summary = (n: number) => `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${n} locations)!`;
+const clientFile = '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
+const editorFile = '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
+
+function setUp() {
+  fake.reset();
+  const home = tempDir("home");
+  const root = tempDir("ws");
+  process.env.HOME = home;
+  delete process.env.USERPROFILE;
+  openWorkspace(root);
+  const paths = {
+    claude: path.join(home, ".config", "Claude", "claude_desktop_config.json"),
+    userCursor: path.join(home, ".cursor", "mcp.json"),
+    workspaceCursor: path.join(root, ".cursor", "mcp.json"),
+    workspaceEditor: path.join(root, ".vscode", "mcp.json"),
+  };
+  return { home, root, paths, output: channel() };
+}
+
+function folderFor(file: string): string {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  return file;
+}
+
+function parseError(text: string): string {
+  try {
+    JSON.parse(text);
+  } catch (error) {
+    return (error as Error).message;
+  }
+  throw new Error("expected a parse error");
+}
+
+function chattr(flag: "+i" | "-i", target: string): boolean {
+  try {
+    execFileSync("chattr", [flag, target], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+test("no client folders and no workspace: nothing written, the 'already configured' message", async () => {
+  const { home, output } = setUp();
+  fake.workspace.workspaceFolders = undefined;
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(fs.readdirSync(home), [], "no folder is ever created");
+  assert.deepStrictEqual(output.lines, []);
+  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: alreadyConfigured, buttons: [] }]);
+});
+
+test("four new files in one loud pass: the count, the editor's own format, View Output", async () => {
+  const { paths, output } = setUp();
+  Object.values(paths).forEach(folderFor);
+  fake.answers.message = () => "View Output";
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(output.lines, Object.values(paths).map((p) => `[QuillVane] Auto-registered MCP server in: ${p}`));
+  for (const p of [paths.claude, paths.userCursor, paths.workspaceCursor]) assert.strictEqual(fs.readFileSync(p, "utf8"), clientFile, p);
+  assert.strictEqual(fs.readFileSync(paths.workspaceEditor, "utf8"), editorFile);
+  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: summary(4), buttons: ["View Output"] }]);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual(output.shows, [undefined], "reveals the channel with focus");
+  assert.strictEqual([...summary(4)][0].codePointAt(0), 0x1f389);
+
+  // A second pass finds every entry and writes nothing.
+  const written = Object.values(paths).map((p) => fs.statSync(p).mtimeMs);
+  await autoConfigureAIEnvironments(output, true);
+  assert.deepStrictEqual(Object.values(paths).map((p) => fs.statSync(p).mtimeMs), written);
+  assert.strictEqual(output.lines.length, 4);
+});
+
+test("fault table: one client file in each state", async () => {
+  const integerKeys = '{"10": 1, "2": 12345678901234567890, "big": 1e400, "mcpServers": {"9": {"command": "x"}}}';
+  const cases: {
+    name: string;
+    before: string | Buffer | "folder";
+    after?: string;
+    present?: boolean;
+    reason?: string | RegExp;
+  }[] = [
+    { name: "new file", before: "folder", after: clientFile },
+    {
+      name: "other servers and keys kept, re-indented",
+      before: '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
+      after: '{\n  "globalShortcut": "Ctrl+Space",\n  "mcpServers": {\n    "git": {\n      "command": "uvx",\n      "args": [\n        "mcp-server-git"\n      ]\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+    },
+    { name: "entry already there, another command", before: '{"mcpServers": {"quillvane": {"command": "/opt/q/bin/quillvane", "args": []}}}', present: true },
+    { name: "byte-order mark", before: "\ufeff{}", reason: parseError("\ufeff{}") },
+    { name: "comments", before: '{\n  // mine\n  "mcpServers": {}\n}', reason: parseError('{\n  // mine\n  "mcpServers": {}\n}') },
+    { name: "trailing comma", before: '{"mcpServers": {},}', reason: parseError('{"mcpServers": {},}') },
+    { name: "empty file", before: "", reason: parseError("") },
+    { name: "array root", before: '[{"mcpServers": {}}]', reason: "the document is not a JSON object" },
+    { name: "non-object mcpServers", before: '{"mcpServers": ["quillvane"]}', reason: '"mcpServers" is not a JSON object' },
+    {
+      name: "integer-like keys and big numbers",
+      before: integerKeys,
+      after: '{\n  "10": 1,\n  "2": 12345678901234567890,\n  "big": 1e400,\n  "mcpServers": {\n    "9": {\n      "command": "x"\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+    },
+    { name: "bytes that are not UTF-8", before: Buffer.from([0x7b, 0x22, 0xff, 0x22, 0x3a, 0x31, 0x7d]), reason: /^read .*: not valid UTF-8$/ },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    const file = folderFor(paths.claude);
+    if (c.before !== "folder") fs.writeFileSync(file, c.before);
+    const bytes = c.before === "folder" ? undefined : fs.readFileSync(file);
+    await autoConfigureAIEnvironments(output);
+
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), [path.basename(file)], `${c.name}: no temporary file left`);
+    if (c.after !== undefined) {
+      assert.strictEqual(fs.readFileSync(file, "utf8"), c.after, c.name);
+      assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${file}`], c.name);
+      assert.deepStrictEqual(messages(), [summary(1)], c.name);
+      continue;
+    }
+    assert.deepStrictEqual(fs.readFileSync(file), bytes, `${c.name}: untouched`);
+    assert.deepStrictEqual(messages(), [alreadyConfigured], c.name);
+    if (c.present) {
+      assert.deepStrictEqual(output.lines, [], c.name);
+      continue;
+    }
+    const prefix = `[QuillVane] Skipping ${file}: `;
+    assert.strictEqual(output.lines.length, 1, c.name);
+    assert.ok(output.lines[0].startsWith(prefix), output.lines[0]);
+    const reason = output.lines[0].slice(prefix.length);
+    if (typeof c.reason === "string") assert.strictEqual(reason, c.reason, c.name);
+    else assert.match(reason, c.reason!, c.name);
+  }
+});
+
+test("a folder where the file should be is skipped", async () => {
+  const { paths, output } = setUp();
+  fs.mkdirSync(paths.userCursor, { recursive: true });
+  await autoConfigureAIEnvironments(output);
+  assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${paths.userCursor}: EISDIR`));
+  assert.ok(fs.statSync(paths.userCursor).isDirectory());
+});
+
+test("a failed write leaves the original whole and no temporary file", async (t) => {
+  const original = '{"mcpServers": {"git": {"command": "git-mcp"}}}';
+  for (const locked of ["folder", "file"] as const) {
+    const { paths, output } = setUp();
+    const file = folderFor(paths.userCursor);
+    fs.writeFileSync(file, original);
+    // Root ignores permission bits; the immutable flag stops root too. On the
+    // folder the temporary file cannot be made; on the file the rename over
+    // it fails after the temporary file was written.
+    const target = locked === "folder" ? path.dirname(file) : file;
+    if (!chattr("+i", target)) {
+      t.skip("chattr +i is not supported on this file system");
+      return;
+    }
+    try {
+      await autoConfigureAIEnvironments(output);
+    } finally {
+      chattr("-i", target);
+    }
+    assert.strictEqual(fs.readFileSync(file, "utf8"), original, locked);
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${locked}: no temporary file left`);
+    assert.strictEqual(output.lines.length, 1, locked);
+    assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${file}: EPERM: operation not permitted, (open|rename) `), locked);
+    assert.deepStrictEqual(messages(), [alreadyConfigured]);
+  }
+});
+
+test("permission bits are kept; a symlinked file stays a link and its target is written", async () => {
+  const { paths, output } = setUp();
+  const plain = folderFor(paths.claude);
+  fs.writeFileSync(plain, "{}", { mode: 0o640 });
+  fs.chmodSync(plain, 0o640);
+  const dotfiles = tempDir("dotfiles");
+  const target = path.join(dotfiles, "cursor-mcp.json");
+  fs.writeFileSync(target, '{"mcpServers": {}}');
+  fs.chmodSync(target, 0o600);
+  fs.symlinkSync(target, folderFor(paths.userCursor));
+
+  await autoConfigureAIEnvironments(output);
+  assert.strictEqual(fs.statSync(plain).mode & 0o7777, 0o640);
+  assert.ok(fs.lstatSync(paths.userCursor).isSymbolicLink());
+  assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
+  assert.strictEqual(fs.readFileSync(target, "utf8"), clientFile);
+  assert.strictEqual(fs.statSync(target).mode & 0o7777, 0o600);
+  assert.deepStrictEqual(fs.readdirSync(dotfiles), ["cursor-mcp.json"]);
+  assert.deepStrictEqual(messages(), [summary(2)]);
+});
+
+test("a dangling symlink is skipped and its target not created", async () => {
+  const { paths, output } = setUp();
+  const target = path.join(tempDir("gone"), "mcp.json");
+  fs.symlinkSync(target, folderFor(paths.userCursor));
+  await autoConfigureAIEnvironments(output);
+  assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${paths.userCursor}: ENOENT`));
+  assert.ok(!fs.existsSync(target));
+  assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
+});
+
+test("home folder equal to the workspace root: one file, counted once", async () => {
+  const { root, output } = setUp();
+  process.env.HOME = root;
+  const file = folderFor(path.join(root, ".cursor", "mcp.json"));
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${file}`]);
+  assert.deepStrictEqual(messages(), [summary(1)]);
+});
+
+test("USERPROFILE stands in for an unset or empty HOME", async () => {
+  const { home, paths, output } = setUp();
+  process.env.HOME = "";
+  process.env.USERPROFILE = home;
+  try {
+    folderFor(paths.userCursor);
+    await autoConfigureAIEnvironments(output, true);
+    assert.strictEqual(fs.readFileSync(paths.userCursor, "utf8"), clientFile);
+    assert.deepStrictEqual(fake.recorded.notifications, [], "a quiet pass shows nothing");
+  } finally {
+    delete process.env.USERPROFILE;
+  }
+});
+
+test("two passes at once in one extension host", async () => {
+  const { paths, output } = setUp();
+  Object.values(paths).forEach(folderFor);
+  await Promise.all([autoConfigureAIEnvironments(output), autoConfigureAIEnvironments(output)]);
+  assert.deepStrictEqual(messages().sort(), [summary(4), alreadyConfigured].sort());
+  assert.strictEqual(output.lines.length, 4);
+});
+
+test("passes in several editor windows at once leave every file whole", async () => {
+  const { home, root, paths } = setUp();
+  const others = '{"mcpServers": {"git": {"command": "git-mcp"}}, "n": 12345678901234567890}';
+  for (const p of Object.values(paths)) fs.writeFileSync(folderFor(p), others);
+  const pass = path.join(__dirname, "support", "registrationPass.js");
+  const runs = Array.from(
+    { length: 4 },
+    () =>
+      new Promise<string[]>((resolve, reject) =>
+        execFile(process.execPath, [pass, root], { env: { ...process.env, HOME: home } }, (error, stdout) =>
+          error ? reject(error) : resolve(JSON.parse(stdout) as string[]),
+        ),
+      ),
+  );
+  const lines = (await Promise.all(runs)).flat();
+  for (const p of Object.values(paths)) {
+    const text = fs.readFileSync(p, "utf8");
+    assert.strictEqual(text.match(/"quillvane": \{/g)?.length, 1, p);
+    assert.match(text, /"git": \{\n {6}"command": "git-mcp"\n {4}\}/, p);
+    assert.match(text, /"n": 12345678901234567890/, p);
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(p)), ["mcp.json", "claude_desktop_config.json"].filter((n) => n === path.basename(p)), p);
+    assert.ok(lines.includes(`[QuillVane] Auto-registered MCP server in: ${p}`), p);
+  }
+  assert.ok(!lines.some((line) => line.includes("Skipping")), lines.join("\n"));
+});
