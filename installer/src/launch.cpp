@@ -1,0 +1,37 @@
+#include "launch.h"
+
+#include "envblock.h"
+#include "quote.h"
+#include "utf.h"
+#include "winpath.h"
+
+namespace {
+
+constexpr std::uint32_t errorInvalidParameter = 87;
+
+} // namespace
+
+LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv)
+{
+    const std::string& program = argv.at(0);
+    const bool batch = isBatchScript(program);
+    const std::string application = batch ? joinPath({platform.systemDirectory(), "cmd.exe"}) : program;
+    const std::optional<std::string> line = batch ? batchCommandLine(argv) : commandLine(argv);
+    std::optional<std::wstring> wideApplication = toUtf16(application);
+    std::optional<std::wstring> wideLine = line ? toUtf16(*line) : std::nullopt;
+    if (!wideApplication || !wideLine)
+        return {"", pathError("fork/exec", program, reasonText(platform.systemMessage(errorInvalidParameter),
+                                                               errorInvalidParameter))};
+
+    const std::wstring block =
+        environmentBlock(platform.environment(), platform.lookupEnv("SYSTEMROOT").value_or(""));
+    ProcessRun run = platform.run(*wideApplication, *wideLine, block);
+    if (run.startError)
+        return {"", pathError("fork/exec", program,
+                              reasonText(platform.systemMessage(*run.startError), *run.startError))};
+    if (run.waitError)
+        return {run.output, run.waitError};
+    if (run.exitCode != 0)
+        return {run.output, exitStatusError(run.exitCode)};
+    return {run.output, run.readError};
+}

@@ -1,0 +1,29 @@
+// Executable search along PATH with PATHEXT, as the Windows shell does it,
+// minus the implicit current directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+// PATHEXT, lower-cased and split at ";", empty pieces dropped, "." put in
+// front where missing. Unset or empty: .com .exe .bat .cmd. Only ";"s: none.
+std::vector<std::string> pathExtensions(const std::optional<std::string>& pathext);
+
+// Finds `name`; nullopt when the search fails.
+// - In each directory the joined (and cleaned) path is tried bare when there
+//   is no extension list or the name has an extension, then with each listed
+//   extension appended; a try hits when the entry exists and is no directory.
+// - Unless NoDefaultCurrentDirectoryInExePath exists, the current directory
+//   is tried first; its hit is refused, since running a program planted in
+//   the current folder is a known attack, and remembered.
+// - PATH is split at ";" outside double quotes, quotes removed, empty pieces
+//   skipped. A hit that is not absolute is refused and remembered likewise.
+// - A later hit is compared with a remembered one by file identity: a
+//   different file (or an unreadable identity) fails the search, the same
+//   file is judged on its own.
+// - The first absolute hit that gets through is the answer, spelled as tried.
+std::optional<std::string> lookPath(Platform& platform, std::string_view name);

@@ -1,0 +1,11 @@
+// QuillVaneSetup.exe: installs the extension package it carries.
+#include "embedded_vsix.h"
+#include "platform_win32.h"
+#include "setup.h"
+
+int wmain()
+{
+    Win32Platform platform;
+    runSetup(platform, embeddedPackage());
+    return 0; // every outcome has been shown to the user
+}

@@ -1,0 +1,66 @@
+// What the setup logic needs from the operating system. Texts are UTF-8;
+// the implementation converts at the boundary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error.h"
+
+struct FileIdentity {
+    std::uint32_t volumeSerial;
+    std::uint64_t fileIndex;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What became of a child process. Start, wait and read failures are kept
+// apart so that the caller can word them.
+struct ProcessRun {
+    std::optional<std::uint32_t> startError; // system error code of the failed start
+    std::optional<Error> waitError;          // "call: reason"
+    std::uint32_t exitCode = 0;
+    std::optional<Error> readError;          // "call: reason"
+    std::string output;                      // stdout and stderr, in the order written
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // nullopt when the variable does not exist; an empty value exists.
+    virtual std::optional<std::string> lookupEnv(const std::string& name) = 0;
+    // All entries "NAME=value" of this process's environment.
+    virtual std::vector<std::string> environment() = 0;
+
+    // File status, following links: nullopt when there is no such entry.
+    virtual std::optional<bool> isDirectory(const std::string& path) = 0;
+    // Volume serial and file index, the final link not followed.
+    virtual std::optional<FileIdentity> fileIdentity(const std::string& path) = 0;
+
+    // The user's temporary folder without a trailing `\` (unless a drive
+    // root); empty when the system gives none.
+    virtual std::string tempDirectory() = 0;
+    // Folder holding the system's programs, such as cmd.exe.
+    virtual std::string systemDirectory() = 0;
+
+    // Create or truncate, write all bytes, close; the first failure is reported.
+    virtual std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) = 0;
+    virtual void removeFile(const std::string& path) = 0;
+
+    // Start applicationName with commandLine and the UTF-16 environment
+    // block, hidden, stdin from NUL, stdout and stderr into one pipe; wait
+    // until it has exited and the pipe has reached its end.
+    virtual ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
+                           const std::wstring& environmentBlock) = 0;
+
+    // FormatMessageW's text for a system error code (en-US, else the default
+    // language), unchanged; nullopt when the system has none.
+    virtual std::optional<std::string> systemMessage(std::uint32_t errorCode) = 0;
+
+    // MessageBoxW from user32.dll, looked up on each call; a null text or
+    // caption is passed as a null pointer.
+    virtual void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) = 0;
+};

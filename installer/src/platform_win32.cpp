@@ -1,0 +1,324 @@
+#include "platform_win32.h"
+
+#include <windows.h>
+
+#include "utf.h"
+
+namespace {
+
+// Owns one kernel handle; `Invalid` is the failure value of the call that
+// made it (INVALID_HANDLE_VALUE for CreateFileW, null for most others).
+template <HANDLE (*Invalid)()>
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != Invalid(); }
+    HANDLE* put() { return &h_; }
+    // Closes now, reporting CloseHandle's result.
+    bool reset()
+    {
+        bool ok = true;
+        if (*this)
+            ok = CloseHandle(h_);
+        h_ = Invalid();
+        return ok;
+    }
+
+private:
+    HANDLE h_ = Invalid();
+};
+
+HANDLE nullHandle() { return nullptr; }
+HANDLE invalidHandle() { return INVALID_HANDLE_VALUE; }
+using KernelHandle = Handle<nullHandle>;
+using FileHandle = Handle<invalidHandle>;
+
+std::wstring wide(const std::string& text) { return toUtf16(text).value_or(L""); }
+
+std::string reasonFor(Win32Platform& platform, DWORD code)
+{
+    return reasonText(platform.systemMessage(code), code);
+}
+
+// GetFileInformationByHandle on the entry; `flags` decides whether a final
+// link is followed.
+std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::string& path, DWORD flags)
+{
+    std::optional<std::wstring> name = toUtf16(path);
+    if (!name)
+        return std::nullopt;
+    FileHandle file(CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file || !GetFileInformationByHandle(file.get(), &info))
+        return std::nullopt;
+    return info;
+}
+
+// A buffer-filling call that answers with the length it needs.
+template <typename Call>
+std::wstring growingBuffer(Call call)
+{
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(n);
+    }
+}
+
+// Reads the pipe to its end into the result; runs on its own thread.
+struct Drain {
+    Win32Platform* platform;
+    HANDLE pipe;
+    ProcessRun* result;
+};
+
+DWORD WINAPI drainPipe(void* context)
+{
+    auto& drain = *static_cast<Drain*>(context);
+    char buffer[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(drain.pipe, buffer, sizeof buffer, &n, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_BROKEN_PIPE) // every writer has closed: the end
+                drain.result->readError = callError("ReadFile", reasonFor(*drain.platform, code));
+            return 0;
+        }
+        drain.result->output.append(buffer, n);
+    }
+}
+
+using GetTempPath2WFn = DWORD(WINAPI*)(DWORD, LPWSTR);
+using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+
+} // namespace
+
+std::optional<std::string> Win32Platform::lookupEnv(const std::string& name)
+{
+    const std::wstring wname = wide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        DWORD n = GetEnvironmentVariableW(wname.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return std::nullopt;
+        if (n < value.size()) {
+            value.resize(n);
+            return toUtf8(value);
+        }
+        value.resize(n);
+    }
+}
+
+std::vector<std::string> Win32Platform::environment()
+{
+    std::vector<std::string> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block)
+        return entries;
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1)
+        entries.push_back(toUtf8(p));
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
+std::optional<bool> Win32Platform::isDirectory(const std::string& path)
+{
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path, 0);
+    if (!info)
+        return std::nullopt;
+    return (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<FileIdentity> Win32Platform::fileIdentity(const std::string& path)
+{
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!info)
+        return std::nullopt;
+    return FileIdentity{info->dwVolumeSerialNumber,
+                        (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
+}
+
+std::string Win32Platform::tempDirectory()
+{
+    // GetTempPath2W (Windows 11, later 10 updates) keeps SYSTEM's files
+    // private; older systems and Wine 8 only have GetTempPathW.
+    auto getTempPath = reinterpret_cast<GetTempPath2WFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
+    if (!getTempPath)
+        getTempPath = GetTempPathW;
+    std::wstring dir = growingBuffer([&](wchar_t* b, DWORD n) { return getTempPath(n, b); });
+    const bool driveRoot = dir.size() == 3 && dir[1] == L':' && dir[2] == L'\\';
+    if (!driveRoot && !dir.empty() && dir.back() == L'\\')
+        dir.pop_back();
+    return toUtf8(dir);
+}
+
+std::string Win32Platform::systemDirectory()
+{
+    return toUtf8(growingBuffer([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); }));
+}
+
+std::optional<Error> Win32Platform::writeFile(const std::string& path, std::span<const unsigned char> data)
+{
+    const std::optional<std::wstring> name = toUtf16(path);
+    if (!name)
+        return pathError("open", path, reasonFor(*this, ERROR_INVALID_NAME));
+    FileHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD code = GetLastError();
+        // Windows refuses a directory as "access denied"; say what it is.
+        const DWORD attributes = GetFileAttributesW(name->c_str());
+        if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return pathError("open", path, "is a directory");
+        return pathError("open", path, reasonFor(*this, code));
+    }
+    while (!data.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file.get(), data.data(), chunk, &written, nullptr)) {
+            const DWORD code = GetLastError();
+            return pathError("write", path, reasonFor(*this, code));
+        }
+        data = data.subspan(written);
+    }
+    if (!file.reset()) {
+        const DWORD code = GetLastError();
+        return pathError("close", path, reasonFor(*this, code));
+    }
+    return std::nullopt;
+}
+
+void Win32Platform::removeFile(const std::string& path)
+{
+    if (std::optional<std::wstring> name = toUtf16(path))
+        DeleteFileW(name->c_str());
+}
+
+ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::wstring& commandLine,
+                              const std::wstring& environmentBlock)
+{
+    ProcessRun result;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    FileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                 OPEN_EXISTING, 0, nullptr));
+    if (!input) {
+        result.startError = GetLastError();
+        return result;
+    }
+    // Both pipe ends start out private; only the child's end is made
+    // inheritable, and the handle list below keeps it from any other child.
+    KernelHandle readEnd, writeEnd;
+    if (!CreatePipe(readEnd.put(), writeEnd.put(), nullptr, 0) ||
+        !SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+        result.startError = GetLastError();
+        return result;
+    }
+
+    HANDLE inherited[] = {input.get(), writeEnd.get()};
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<unsigned char> listBuffer(listSize);
+    auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBuffer.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
+        result.startError = GetLastError();
+        return result;
+    }
+    struct ListGuard {
+        LPPROC_THREAD_ATTRIBUTE_LIST list;
+        ~ListGuard() { DeleteProcThreadAttributeList(list); }
+    } listGuard{list};
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+                                   nullptr, nullptr)) {
+        result.startError = GetLastError();
+        return result;
+    }
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = input.get();
+    startup.StartupInfo.hStdOutput = writeEnd.get();
+    startup.StartupInfo.hStdError = writeEnd.get();
+    startup.lpAttributeList = list;
+
+    std::wstring line = commandLine; // CreateProcessW may write into it
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                                        const_cast<wchar_t*>(environmentBlock.c_str()), nullptr,
+                                        &startup.StartupInfo, &info);
+    const DWORD startCode = GetLastError();
+    // Our copy of the write end must go now, or the read never sees the end.
+    writeEnd.reset();
+    input.reset();
+    if (!started) {
+        result.startError = startCode;
+        return result;
+    }
+    KernelHandle process(info.hProcess), thread(info.hThread);
+    thread.reset();
+
+    // The child (and whoever inherited its output) may write more than the
+    // pipe holds, so the output is drained while we wait.
+    Drain drain{this, readEnd.get(), &result};
+    KernelHandle drainThread(CreateThread(nullptr, 0, drainPipe, &drain, 0, nullptr));
+    if (!drainThread)
+        drainPipe(&drain); // no second thread: reading to the end first is as good
+
+    if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
+        const DWORD code = GetLastError();
+        result.waitError = callError("WaitForSingleObject", reasonFor(*this, code));
+    } else if (DWORD exitCode; !GetExitCodeProcess(process.get(), &exitCode)) {
+        const DWORD code = GetLastError();
+        result.waitError = callError("GetExitCodeProcess", reasonFor(*this, code));
+    } else {
+        result.exitCode = exitCode;
+    }
+    if (drainThread)
+        WaitForSingleObject(drainThread.get(), INFINITE);
+    return result;
+}
+
+std::optional<std::string> Win32Platform::systemMessage(std::uint32_t errorCode)
+{
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+    wchar_t* text = nullptr;
+    auto format = [&](DWORD language) {
+        return FormatMessageW(flags, nullptr, errorCode, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    };
+    DWORD n = format(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (n == 0)
+        n = format(0);
+    if (n == 0)
+        return std::nullopt;
+    std::string message = toUtf8(std::wstring_view(text, n));
+    LocalFree(text);
+    return message;
+}
+
+void Win32Platform::messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type)
+{
+    // Found at run time: the program imports nothing from user32.
+    HMODULE user32 = LoadLibraryW(L"user32.dll");
+    if (!user32)
+        return;
+    auto messageBoxW =
+        reinterpret_cast<MessageBoxWFn>(reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")));
+    if (!messageBoxW)
+        return;
+    messageBoxW(nullptr, text ? text->c_str() : nullptr, caption ? caption->c_str() : nullptr, type);
+}

@@ -1,0 +1,20 @@
+// Platform on Win32; the only file of the setup program that calls Windows.
+#pragma once
+
+#include "platform.h"
+
+class Win32Platform final : public Platform {
+public:
+    std::optional<std::string> lookupEnv(const std::string& name) override;
+    std::vector<std::string> environment() override;
+    std::optional<bool> isDirectory(const std::string& path) override;
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override;
+    std::string tempDirectory() override;
+    std::string systemDirectory() override;
+    std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override;
+    void removeFile(const std::string& path) override;
+    ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
+                   const std::wstring& environmentBlock) override;
+    std::optional<std::string> systemMessage(std::uint32_t errorCode) override;
+    void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override;
+};

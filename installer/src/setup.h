@@ -1,0 +1,10 @@
+// The setup flow: find the launcher, write the package to the temporary
+// folder, have the launcher install it, tell the user, clean up.
+#pragma once
+
+#include <span>
+
+#include "platform.h"
+
+// Runs the whole flow once; every outcome ends in exactly one message box.
+void runSetup(Platform& platform, std::span<const unsigned char> package);
