@@ -1,0 +1,131 @@
+import * as assert from "assert";
+import * as fs from "fs";
+import * as path from "path";
+import { test } from "node:test";
+import { extensionRoot, fake, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+
+interface Extension {
+  activate(context: { subscriptions: { dispose(): unknown }[]; extensionUri: fake.Uri }): void;
+  deactivate(): void;
+}
+
+// The compiled sources and the bundle the editor loads behave alike.
+const builds: [string, () => Extension][] = [
+  ["sources", () => require("../src/extension") as Extension],
+  ["bundle", () => require(path.join(extensionRoot, "out", "extension.js")) as Extension],
+];
+
+const commandIds = [
+  "quillvane.quickMenu",
+  "quillvane.sliceActiveFile",
+  "quillvane.copySlicedContext",
+  "quillvane.hardwareHealth",
+  "quillvane.repairIssue",
+  "quillvane.configureMCP",
+  "quillvane.launchProxy",
+];
+
+function activate(extension: Extension) {
+  fake.reset();
+  const home = tempDir("home");
+  process.env.HOME = home;
+  const context = { subscriptions: [] as { dispose(): unknown }[], extensionUri: fake.Uri.file(extensionRoot) };
+  extension.activate(context);
+  return { home, context, output: fake.recorded.channels[0] };
+}
+
+for (const [build, load] of builds) {
+  test(`${build}: activate creates the channel, the status-bar entry, seven commands and the view`, () => {
+    const extension = load();
+    fake.reset();
+    const home = tempDir("home");
+    process.env.HOME = home;
+    fs.mkdirSync(path.join(home, ".cursor"));
+    const context = { subscriptions: [] as { dispose(): unknown }[], extensionUri: fake.Uri.file(extensionRoot) };
+    extension.activate(context);
+
+    const [output] = fake.recorded.channels;
+    assert.strictEqual(output.name, "QuillVane");
+    // The quiet registration pass is complete when activate returns.
+    assert.deepStrictEqual(output.lines, [
+      "[QuillVane] In-Memory AST Slicer & SWE Agent Activated.",
+      `[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`,
+    ]);
+    assert.ok(fs.existsSync(path.join(home, ".cursor", "mcp.json")));
+    assert.deepStrictEqual(fake.recorded.notifications, []);
+
+    const [item] = fake.recorded.statusBarItems;
+    assert.deepStrictEqual(
+      [item.alignment, item.priority, item.text, item.tooltip, item.command, item.visible],
+      [fake.StatusBarAlignment.Left, 100, "$(circuit-board) QuillVane", "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)", "quillvane.quickMenu", true],
+    );
+    assert.deepStrictEqual([...fake.recorded.commands.keys()], commandIds);
+    assert.deepStrictEqual([...fake.recorded.providers.keys()], ["quillvane.controlCenter"]);
+    // Everything registered goes to the subscriptions, so the editor disposes it.
+    assert.deepStrictEqual(context.subscriptions, fake.recorded.disposables);
+    assert.strictEqual(context.subscriptions.length, 10);
+
+    extension.deactivate();
+    assert.strictEqual(item.disposed, true);
+  });
+
+  test(`${build}: commands yield their handler's result`, async () => {
+    activate(load());
+    const calls = useStandIn();
+    const root = tempDir("ws");
+    openWorkspace(root);
+    const sliced = await fake.commands.executeCommand("quillvane.copySlicedContext");
+    assert.match(sliced as string, /Final Sliced Prompt Tokens: 842/);
+    assert.strictEqual(fake.recorded.clipboard, sliced);
+    assert.strictEqual(await fake.commands.executeCommand("quillvane.hardwareHealth"), undefined);
+    await waitFor("the hardware report", () => messages().some((m) => m.startsWith("QuillVane Hardware Status: ")));
+    assert.deepStrictEqual(calls().map((c) => c.argv[0]), ["slice", "info"]);
+    assert.strictEqual(await fake.commands.executeCommand("quillvane.configureMCP"), undefined);
+    assert.ok(messages().includes("QuillVane MCP is already configured in all active AI environments."));
+  });
+
+  test(`${build}: the quick menu lists six actions and runs the one picked`, async () => {
+    const extension = load();
+    const labels = [
+      "$(graph) Slice Context for Active File",
+      "$(clippy) Copy Sliced Context to Clipboard",
+      "$(tools) Autonomous Repair with Local Ollama",
+      "$(dashboard) Check Hardware Health & VRAM",
+      "$(plug) Auto-Configure Claude Desktop & Cursor MCP",
+      "$(server) Launch Transparent AI Proxy (Port 8000)",
+    ];
+    const effects: [string, (calls: () => { argv: string[] }[]) => boolean][] = [
+      [labels[0], (calls) => calls()[0]?.argv[0] === "slice" && fake.recorded.clipboard === undefined && messages().some((m) => m.startsWith("QuillVane Sliced Context: "))],
+      [labels[1], (calls) => calls()[0]?.argv[0] === "slice" && fake.recorded.clipboard !== undefined],
+      [labels[2], () => fake.recorded.inputBoxes.length === 1],
+      [labels[3], (calls) => calls()[0]?.argv[0] === "info" && messages().some((m) => m.startsWith("QuillVane Hardware Status: "))],
+      [labels[4], () => messages().includes("QuillVane MCP is already configured in all active AI environments.")],
+      [labels[5], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
+    ];
+    for (const [label, happened] of effects) {
+      activate(extension);
+      const calls = useStandIn();
+      openWorkspace(tempDir("ws"));
+      fake.answers.quickPick = (items) => items.find((item) => item.label === label);
+      await fake.commands.executeCommand("quillvane.quickMenu");
+      await waitFor(`the effect of ${label}`, () => happened(calls));
+    }
+
+    activate(extension);
+    const calls = useStandIn();
+    assert.strictEqual(await fake.commands.executeCommand("quillvane.quickMenu"), undefined);
+    const [pick] = fake.recorded.quickPicks;
+    assert.deepStrictEqual(pick.options, { placeHolder: "Select a QuillVane Action" });
+    assert.deepStrictEqual(pick.items, [
+      { label: labels[0], description: "Extract sub-1,200 token CPG reachability closure", detail: "Runs in-memory Tree-sitter graph knapsack slicing on active file" },
+      { label: labels[1], description: "Packs sub-1,200 token prompt ready for Cursor/Claude/Copilot", detail: "Instant copy without full file bloat" },
+      { label: labels[2], description: "Zero-cloud bug repair using edge model (Qwen2.5-Coder)", detail: "Solves issue and displays unified diff patch" },
+      { label: labels[3], description: "Inspect RTX 3050 Laptop GPU / VRAM and /dev/shm tmpfs", detail: "Validates edge hardware headroom before running models" },
+      { label: labels[4], description: "Zero-click integration into local AI environments", detail: "Automatically writes quillvane definitions into Claude Desktop & Cursor" },
+      { label: labels[5], description: "Auto-slice prompts for Cursor, Continue.dev, and Ollama", detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)" },
+    ]);
+    // Dismissed: nothing happens.
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.deepStrictEqual([fake.recorded.notifications, fake.recorded.terminals, fake.recorded.inputBoxes, calls()], [[], [], [], []]);
+  });
+}

@@ -1,0 +1,132 @@
+import * as assert from "assert";
+import * as fs from "fs";
+import * as path from "path";
+import * as vm from "vm";
+import { test } from "node:test";
+import { channel, extensionRoot, fake, messages, tempDir, useStandIn, waitFor } from "./support/editor";
+import { QuillVaneViewProvider } from "../src/controlCenter";
+
+function resolveView() {
+  fake.reset();
+  process.env.HOME = tempDir("home");
+  const output = channel();
+  const uri = fake.Uri.file(extensionRoot);
+  const provider = new QuillVaneViewProvider(uri, output);
+  const listeners: ((message: unknown) => unknown)[] = [];
+  const webview = {
+    options: {},
+    html: "",
+    onDidReceiveMessage(listener: (message: unknown) => unknown) {
+      listeners.push(listener);
+      return { dispose() {} };
+    },
+  };
+  provider.resolveWebviewView({ webview });
+  return { provider, webview, uri, output, post: (message: unknown) => Promise.all(listeners.map((l) => l(message))) };
+}
+
+const buttons: { caption: string; type: string; emoji: number[]; className: string }[] = [
+  { caption: "⚡ Slice Active File Context", type: "slice", emoji: [0x26a1], className: "btn" },
+  { caption: "📋 Copy Sliced Context", type: "copy", emoji: [0x1f4cb], className: "btn btn-secondary" },
+  { caption: "🛠️ Autonomous Bug Repair", type: "repair", emoji: [0x1f6e0, 0xfe0f], className: "btn btn-secondary" },
+  { caption: "📊 GPU &amp; VRAM Status", type: "health", emoji: [0x1f4ca], className: "btn btn-secondary" },
+  { caption: "🔌 Setup MCP Config", type: "mcp", emoji: [0x1f50c], className: "btn btn-secondary" },
+];
+
+test("the page: document frame, header, card and five buttons in order", () => {
+  const { provider, webview, uri } = resolveView();
+  const html = provider._getHtmlForWebview();
+  assert.deepStrictEqual(webview.options, { enableScripts: true, localResourceRoots: [uri] });
+  assert.strictEqual(webview.html, html);
+  assert.match(html, /^<!DOCTYPE html>\n<html lang="en">/);
+  assert.match(html, /<meta charset="UTF-8">/);
+  assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1.0">/);
+  assert.doesNotMatch(html, /Content-Security-Policy/i);
+  assert.strictEqual(html.match(/<style>/g)?.length, 1);
+  assert.strictEqual(html.match(/<script>/g)?.length, 1);
+  assert.match(html, /<div class="header">\s*<span class="title">QuillVane Engine<\/span>\s*<span class="badge">&lt; 1,200 Tokens<\/span>\s*<\/div>/);
+  const rows = [...html.matchAll(/<div class="meta-row"><span>([^<]*)<\/span><span class="meta-val">([^<]*)<\/span><\/div>/g)].map((m) => [m[1], m[2]]);
+  assert.deepStrictEqual(rows, [
+    ["Hardware:", "RTX 3050 (4GB)"],
+    ["CPG Graph:", "In-Memory AST"],
+    ["Token Budget:", "1,200 max"],
+    ["Daemon:", "0 (Serverless)"],
+  ]);
+  assert.match(html, /<div class="card">\s*<div class="meta-row">/);
+  const found = [...html.matchAll(/<button class="([^"]*)" onclick="send\('([a-z]+)'\)">([^<]*)<\/button>/g)].map((m) => ({ className: m[1], type: m[2], caption: m[3] }));
+  assert.deepStrictEqual(found, buttons.map(({ className, type, caption }) => ({ className, type, caption })));
+  for (const b of buttons) assert.deepStrictEqual([...b.caption].slice(0, b.emoji.length).map((c) => c.codePointAt(0)), b.emoji, b.caption);
+});
+
+test("the page's styles follow the editor's theme", () => {
+  const { provider } = resolveView();
+  const css = provider._getHtmlForWebview().match(/<style>([\s\S]*)<\/style>/)![1];
+  const rules = new Map([...css.matchAll(/([^{}]+)\{([^}]*)\}/g)].map((m) => [m[1].trim(), m[2].split(";").map((d) => d.trim()).filter(Boolean)]));
+  const expected: [string, string[]][] = [
+    ["body", ["font-family: var(--vscode-font-family)", "color: var(--vscode-foreground)", "padding: 12px", "font-size: 13px"]],
+    [".header", ["display: flex", "align-items: center", "gap: 8px", "margin-bottom: 16px", "border-bottom: 1px solid var(--vscode-sideBarSectionHeader-border)", "padding-bottom: 8px"]],
+    [".title", ["font-size: 14px", "font-weight: 600", "color: var(--vscode-textLink-foreground)"]],
+    [".badge", ["background: var(--vscode-badge-background)", "color: var(--vscode-badge-foreground)", "padding: 2px 6px", "border-radius: 10px", "font-size: 11px"]],
+    [".card", ["background: var(--vscode-editor-background)", "border: 1px solid var(--vscode-widget-border)", "border-radius: 6px", "padding: 10px", "margin-bottom: 12px"]],
+    [".meta-row", ["display: flex", "justify-content: space-between", "margin: 4px 0", "font-size: 12px"]],
+    [".meta-val", ["font-family: monospace", "color: var(--vscode-textPreformat-foreground)"]],
+    [".btn", ["width: 100%", "background: var(--vscode-button-background)", "color: var(--vscode-button-foreground)", "border: none", "border-radius: 4px", "padding: 8px 12px", "margin-top: 6px", "font-weight: 500", "cursor: pointer", "display: flex", "align-items: center", "justify-content: center", "gap: 6px"]],
+    [".btn:hover", ["background: var(--vscode-button-hoverBackground)"]],
+    [".btn-secondary", ["background: var(--vscode-button-secondaryBackground)", "color: var(--vscode-button-secondaryForeground)"]],
+    [".btn-secondary:hover", ["background: var(--vscode-button-secondaryHoverBackground)"]],
+  ];
+  assert.deepStrictEqual([...rules.keys()], expected.map(([selector]) => selector));
+  for (const [selector, declarations] of expected) assert.deepStrictEqual(rules.get(selector), declarations, selector);
+});
+
+test("each button posts its message type through the webview API, acquired once", () => {
+  const { provider } = resolveView();
+  const html = provider._getHtmlForWebview();
+  const posted: unknown[] = [];
+  let acquired = 0;
+  const page = vm.createContext({
+    acquireVsCodeApi: () => {
+      acquired++;
+      return { postMessage: (message: unknown) => posted.push(message) };
+    },
+  });
+  vm.runInContext(html.match(/<script>([\s\S]*)<\/script>/)![1], page);
+  for (const [, handler] of html.matchAll(/onclick="([^"]*)"/g)) vm.runInContext(handler, page);
+  assert.strictEqual(acquired, 1);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(posted)), buttons.map(({ type }) => ({ type })));
+});
+
+test("messages run the same actions as the commands; other messages are ignored", async () => {
+  const cases: { message: unknown; effect: () => boolean; noWorkspace?: boolean }[] = [
+    { message: { type: "slice" }, effect: () => messages()[0] === "QuillVane requires an open workspace folder.", noWorkspace: true },
+    { message: { type: "copy" }, effect: () => messages()[0] === "QuillVane requires an open workspace folder.", noWorkspace: true },
+    { message: { type: "repair" }, effect: () => messages()[0] === "QuillVane requires an open workspace.", noWorkspace: true },
+    { message: { type: "health" }, effect: () => messages()[0]?.startsWith("QuillVane Hardware Status: NVIDIA GeForce RTX 3050") ?? false },
+    { message: { type: "mcp" }, effect: () => messages()[0] === "QuillVane MCP is already configured in all active AI environments." },
+  ];
+  for (const c of cases) {
+    const { post } = resolveView();
+    useStandIn();
+    await post(c.message);
+    await waitFor(`the effect of ${JSON.stringify(c.message)}`, c.effect);
+  }
+
+  const { post, output } = resolveView();
+  const calls = useStandIn();
+  for (const message of [{ type: "proxy" }, { type: "SLICE" }, {}, null, "slice", 7]) await post(message);
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.deepStrictEqual([fake.recorded.notifications, fake.recorded.terminals, output.lines, calls()], [[], [], [], []]);
+});
+
+test("a second press before the first action ends starts a second run", async () => {
+  const { post } = resolveView();
+  const calls = useStandIn("long");
+  const root = tempDir("ws");
+  fs.mkdirSync(path.join(root, "src"));
+  fake.workspace.workspaceFolders = [{ uri: fake.Uri.file(root), name: "ws", index: 0 }];
+  const first = post({ type: "slice" });
+  const second = post({ type: "slice" });
+  await waitFor("two runs", () => calls().length === 2);
+  await Promise.all([first, second]);
+  assert.strictEqual(messages().length, 2);
+});
