@@ -1,0 +1,63 @@
+// Loading the bundle and running activate with four candidate files, in a
+// fresh Node process per sample with our fake editor. Prints the median of
+// load + activate, and of activate alone.
+// Run: bench/runtime-run.sh (builds the bundle and the fake editor first).
+"use strict";
+const { execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+
+const extensionRoot = path.join(__dirname, "../extension");
+const samples = 21;
+
+if (process.argv[2] === "--sample") {
+  // Child: one editor window starting up.
+  const { fake, openWorkspace } = require(path.join(extensionRoot, "out-test/test/support/editor.js"));
+  openWorkspace(process.argv[3]);
+  const start = process.hrtime.bigint();
+  const extension = require(path.join(extensionRoot, "out/extension.js"));
+  const loaded = process.hrtime.bigint();
+  extension.activate({ subscriptions: [], extensionUri: fake.Uri.file(extensionRoot) });
+  const end = process.hrtime.bigint();
+  const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
+  process.stdout.write(JSON.stringify({ total: Number(end - start) / 1e6, activate: Number(end - loaded) / 1e6, written }));
+  return;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const base = fs.mkdtempSync(path.join(os.tmpdir(), "quillvane-bench-"));
+const home = path.join(base, "home");
+const root = path.join(base, "ws");
+const files = [
+  path.join(home, ".config", "Claude", "claude_desktop_config.json"),
+  path.join(home, ".cursor", "mcp.json"),
+  path.join(root, ".cursor", "mcp.json"),
+  path.join(root, ".vscode", "mcp.json"),
+];
+const existing = JSON.stringify({ theme: "dark", mcpServers: { git: { command: "uvx", args: ["mcp-server-git"] } } }, null, 4);
+
+const totals = [];
+const activates = [];
+for (let i = 0; i < samples; i++) {
+  // Every sample finds four files without our entry and writes all four.
+  for (const file of files) {
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, existing);
+  }
+  const result = JSON.parse(
+    execFileSync(process.execPath, [__filename, "--sample", root], { env: { ...process.env, HOME: home }, encoding: "utf8" }),
+  );
+  if (result.written !== 4) throw new Error(`sample ${i} wrote ${result.written} files, not 4`);
+  totals.push(result.total);
+  activates.push(result.activate);
+}
+fs.rmSync(base, { recursive: true, force: true });
+console.log(
+  `load bundle + activate (4 candidate files written), median of ${samples}: ${median(totals).toFixed(2)} ms` +
+    ` (activate alone ${median(activates).toFixed(2)} ms)`,
+);
