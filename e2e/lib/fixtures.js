@@ -1,0 +1,108 @@
+// Fresh folders for one run: the server's own state, a home folder with
+// Cursor's and Claude Desktop's folders, a workspace with .vscode/ and
+// .cursor/, and the scripted stand-in backend first on PATH.
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
+export const vsixPath = join(repoRoot, 'dist/quillvane-ai-1.4.0.vsix');
+export const standinBinDir = join(repoRoot, 'extension/test/fixtures/bin');
+
+// Files the registration pass meets at activation, by what should happen to them.
+export const clientFiles = {
+    // Other servers and settings, which must survive in their order.
+    claude: {
+        path: '.config/Claude/claude_desktop_config.json',
+        text: '{"globalShortcut": "Ctrl+Space", "mcpServers": {"files": {"command": "npx", "args": ["files-server"]}}, "theme": "dark"}\n',
+    },
+    // Cursor's folder without its file: the file is created.
+    cursorHome: { path: '.cursor/mcp.json' },
+    // JSON with comments cannot be parsed: left alone, with a skip line.
+    cursorWorkspace: {
+        path: '.cursor/mcp.json',
+        text: '{\n  // team servers\n  "mcpServers": {}\n}\n',
+    },
+    vscodeWorkspace: { path: '.vscode/mcp.json' },
+};
+
+export function makeFixtures() {
+    const base = mkdtempSync(join(tmpdir(), 'quillvane-e2e-'));
+    const dir = (...parts) => {
+        const p = join(base, ...parts);
+        mkdirSync(p, { recursive: true });
+        return p;
+    };
+    const dirs = {
+        base,
+        userData: dir('user-data'),
+        extensions: dir('extensions'),
+        config: dir('xdg-config'),
+        tmp: dir('tmp'),
+        profile: dir('chromium-profile'),
+        home: dir('home'),
+        workspace: dir('workspace'),
+    };
+
+    // The editor takes the extension host's environment from a login shell,
+    // whose system profile resets PATH; the user's profile puts the stand-in first.
+    writeFileSync(join(dirs.home, '.bash_profile'), `export PATH='${standinBinDir}':"$PATH"\n`);
+    dir('home/.config/Claude');
+    dir('home/.cursor');
+    writeFileSync(join(dirs.home, clientFiles.claude.path), clientFiles.claude.text);
+    dir('workspace/.vscode');
+    dir('workspace/.cursor');
+    writeFileSync(join(dirs.workspace, clientFiles.cursorWorkspace.path), clientFiles.cursorWorkspace.text);
+    dir('workspace/src');
+    writeFileSync(join(dirs.workspace, 'src/calc.py'), 'def ratio(done, total_count):\n    return done / total_count\n');
+    writeFileSync(join(dirs.workspace, 'src/app.py'), 'from calc import ratio\n\nprint(ratio(1, 0))\n');
+
+    // The editor keeps its settings here; nothing may reach out or pop up.
+    dir('user-data/User');
+    writeFileSync(join(dirs.userData, 'User/settings.json'), JSON.stringify({
+        'extensions.autoCheckUpdates': false,
+        'extensions.autoUpdate': false,
+        'extensions.ignoreRecommendations': true,
+        'telemetry.telemetryLevel': 'off',
+        'workbench.startupEditor': 'none',
+        'workbench.tips.enabled': false,
+        'git.enabled': false,
+    }, null, 2));
+
+    const standin = {
+        log: join(base, 'standin.jsonl'),
+        scenarioFile: join(base, 'standin-scenario'),
+    };
+    writeFileSync(standin.log, '');
+    writeFileSync(standin.scenarioFile, 'default');
+
+    return {
+        dirs,
+        standin,
+        // The backend runs the stand-in recorded, in the order they happened.
+        standinCalls: () => readFileSync(standin.log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)),
+        setScenario: (name) => writeFileSync(standin.scenarioFile, name),
+        serverEnv: (extra) => ({
+            HOME: dirs.home,
+            SHELL: '/bin/bash',
+            PATH: `${standinBinDir}:${process.env.PATH}`,
+            QUILLVANE_STANDIN_LOG: standin.log,
+            QUILLVANE_STANDIN_SCENARIO_FILE: standin.scenarioFile,
+            ...extra,
+        }),
+        cleanup: () => { if (!process.env.E2E_KEEP) rmSync(base, { recursive: true, force: true }); },
+    };
+}
+
+export function standinPresent() {
+    return existsSync(join(standinBinDir, 'quillvane'));
+}
+
+// The "QuillVane" output channel as the editor stored it for this run.
+export function outputChannelText(dirs, name = 'QuillVane') {
+    const logs = join(dirs.userData, 'logs');
+    const files = readdirSync(logs, { recursive: true })
+        .filter((f) => new RegExp(`output_logging_[^/]*/\\d+-${name}\\.log$`).test(f));
+    return files.map((f) => readFileSync(join(logs, f), 'utf8')).join('');
+}

@@ -1,0 +1,74 @@
+// One editor session for a test file: fixtures, our package installed through
+// the editor's CLI, a server, the browser on its workbench, the agent linked
+// and our extension active. `close` ends them all and yields the exit status
+// the editor reported for the agent's run.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeFixtures, vsixPath } from './fixtures.js';
+import { runCli, serverEnv, startServer } from './code-server.js';
+import { listenForAgent } from './agent-link.js';
+import { launchBrowser } from './browser.js';
+import { openWorkbench } from './workbench.js';
+import { waitFor } from './wait.js';
+
+export const extensionId = 'Wrenfold.quillvane-ai';
+
+function within(ms, what, promise) {
+    let timer;
+    const timeout = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
+    });
+    return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+export async function openSession({ extraExtensions = [] } = {}) {
+    const fx = makeFixtures();
+    const cleanups = [fx.cleanup];
+    const closeAll = async () => {
+        for (const c of cleanups.reverse()) await c();
+    };
+    try {
+        for (const vsix of [vsixPath, ...extraExtensions]) {
+            const installed = await runCli(fx.dirs, ['--install-extension', vsix]);
+            assert.equal(installed.status, 0, `install ${vsix}: ${installed.output}`);
+        }
+        const link = await listenForAgent();
+        cleanups.push(() => link.close());
+        const env = serverEnv(fx.dirs, fx.serverEnv({ QUILLVANE_E2E_AGENT_PORT: String(link.port) }));
+        const server = await startServer(fx.dirs, env);
+        cleanups.push(async () => {
+            await server.stop();
+            writeFileSync(join(fx.dirs.base, 'server.log'), server.log());
+        });
+        const context = await launchBrowser(fx.dirs.profile);
+        cleanups.push(() => context.close());
+        const { page, exit } = await openWorkbench(context, server.url, fx.dirs.workspace);
+        await within(90_000, 'extension host agent connects', link.connected)
+            .catch((e) => { throw new Error(`${e.message}\n${server.log()}`); });
+
+        let closed = false;
+        async function close() {
+            if (closed) return undefined;
+            closed = true;
+            try {
+                await link.call('disposeTerminals');
+                await link.call('finish');
+                return await within(30_000, 'editor reports the agent run', exit);
+            } finally {
+                await closeAll();
+            }
+        }
+        return { fx, link, server, page, close };
+    } catch (e) {
+        await closeAll();
+        throw e;
+    }
+}
+
+export async function waitForActivation(link) {
+    return waitFor(`${extensionId} active`, async () => {
+        const ext = await link.call('extension', { id: extensionId });
+        return ext?.isActive && ext;
+    }, { timeoutMs: 60_000 });
+}

@@ -1,0 +1,97 @@
+// What a user sees in the workbench: notifications, the quick input, the
+// status bar and webviews, read from the page. `s` is an editor session
+// (its page, and its agent link for the editor's own commands).
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { repoRoot } from './fixtures.js';
+import { waitFor } from './wait.js';
+
+// Notifications are read in the notification centre, which lists every one.
+// Toasts would miss some: the editor shows at most three within 800 ms and
+// keeps the rest in the centre only, and a test acts faster than that.
+const center = '.notifications-center';
+
+export async function showNotificationCenter(s) {
+    await s.link.call('execute', { command: 'notifications.showList' });
+    await s.page.locator(`${center}.visible`).waitFor();
+}
+
+// Closes every notification; the centre stays open for the next ones.
+export async function clearNotifications(s) {
+    await s.link.call('execute', { command: 'notifications.clearAll' });
+    await showNotificationCenter(s);
+}
+
+// The notification whose message contains `text`; waits for it. The centre
+// closes itself when its last entry goes (a finished progress), so it is
+// opened again while waiting.
+export async function notification(s, text, { timeoutMs = 20_000 } = {}) {
+    const item = s.page.locator(`${center} .notification-list-item`, {
+        has: s.page.locator('.notification-list-item-message', { hasText: text }),
+    }).first();
+    try {
+        await waitFor(`notification "${text}"`, async () => {
+            if (!await s.page.locator(`${center}.visible`).count()) await showNotificationCenter(s);
+            return item.isVisible();
+        }, { timeoutMs });
+    } catch (e) {
+        const shown = await s.page.locator(`${center} .notification-list-item-message`).allInnerTexts();
+        const shot = await failureScreenshot(s.page, `notification-${text}`);
+        throw new Error(`${e.message}; listed: ${JSON.stringify(shown)}; screen: ${shot}`);
+    }
+    return item;
+}
+
+export async function notificationMessage(item) {
+    return (await item.locator('.notification-list-item-message').innerText()).trim();
+}
+
+export async function notificationButtons(item) {
+    return (await item.locator('.notification-list-item-buttons-container .monaco-button').allInnerTexts())
+        .map((t) => t.trim());
+}
+
+export function clickNotificationButton(item, name) {
+    return item.locator('.notification-list-item-buttons-container .monaco-button', { hasText: name }).click();
+}
+
+export async function waitForQuickInput(page) {
+    const widget = page.locator('.quick-input-widget');
+    await widget.waitFor({ state: 'visible' });
+    return widget;
+}
+
+// The quick pick's rows, in order, as shown (icons are not text).
+export async function quickPickRows(widget) {
+    return widget.locator('.monaco-list-row').evaluateAll((rows) => rows.map((row) => {
+        const text = (sel) => row.querySelector(sel)?.textContent.trim() ?? '';
+        return {
+            label: text('.quick-input-list-row:first-child .label-name'),
+            description: text('.label-description'),
+            detail: text('.quick-input-list-label-meta .label-name'),
+        };
+    }));
+}
+
+export function statusBarEntry(page, text) {
+    return page.locator('.statusbar-item', { hasText: text }).first();
+}
+
+// The innermost frame of a webview, found by a text its page holds.
+export async function webviewFrame(page, text) {
+    return waitFor(`webview showing "${text}"`, async () => {
+        for (const frame of page.frames()) {
+            if (await frame.locator('body', { hasText: text }).count().catch(() => 0)) return frame;
+        }
+        return null;
+    }, { timeoutMs: 30_000 });
+}
+
+// Keeps the screen as it was when a wait failed, for the failure message.
+export async function failureScreenshot(page, what) {
+    const dir = join(repoRoot, 'build/e2e');
+    mkdirSync(dir, { recursive: true });
+    const path = join(dir, `failed-${what.replace(/[^A-Za-z0-9]+/g, '-').slice(0, 60)}.png`);
+    await page.screenshot({ path }).catch(() => {});
+    return path;
+}

@@ -1,0 +1,15 @@
+#!/bin/bash
+# End-to-end suite: the built package in a real editor build, and the setup
+# program installing into it under Wine. Run from anywhere after `make`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-code-server.sh
+# The Control Center's captions start with emoji; the screenshot needs a font.
+scripts/apt-install.sh fonts-noto-color-emoji
+scripts/npm-ci.sh e2e
+for f in dist/quillvane-ai-1.4.0.vsix; do
+    [ -f "$f" ] || { echo "e2e: $f is missing; run make first" >&2; exit 1; }
+done
+# One editor at a time: each file starts its own server and browser.
+exec node --test --test-concurrency=1 --test-reporter=spec e2e/tests/
