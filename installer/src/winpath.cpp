@@ -85,9 +85,11 @@ std::string cleanPath(std::string_view original)
         } else if (path[r] == '.' && path[r + 1] == '.' && (r + 2 == n || isSep(path[r + 2]))) {
             r += 2;
             if (out.size() > dotdot) {
-                out.pop_back();
-                while (out.size() > dotdot && !isSep(out.back()))
-                    out.pop_back();
+                // Back to the separator before the last element, dropping it too.
+                std::size_t w = out.size() - 1;
+                while (w > dotdot && !isSep(out[w]))
+                    --w;
+                out.resize(w);
             } else if (!rooted) {
                 if (!out.empty())
                     out += '\\';

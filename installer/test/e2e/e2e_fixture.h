@@ -1,0 +1,75 @@
+// A scratch world for one run of the real setup program: a temporary
+// folder, launchers made from fake_launcher, and the run's environment.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+#include "setup_harness.h"
+#include "test_paths.h"
+
+class SetupE2E : public ::testing::Test {
+protected:
+    ScratchDir root{L"e2e"};
+    std::wstring temp = root / L"Temp";
+    std::wstring record = root / L"record";
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
+
+    void SetUp() override
+    {
+        makeDirs(record);
+        makeDirs(root / L"work");
+    }
+
+    static std::wstring packageName() { return L"quillvane-ai-" + widen(packageVersionText) + L".vsix"; }
+    std::wstring packagePath() const { return temp + L"\\" + packageName(); }
+    static std::string embeddedPackage() { return readFile(hostPath(embeddedVsixPath)); }
+
+    // dir\Code.exe: the fake launcher itself.
+    std::wstring installCodeExe(const std::wstring& dir)
+    {
+        copyFile(hostPath(fakeLauncherPath), dir + L"\\Code.exe");
+        return dir + L"\\Code.exe";
+    }
+
+    // dir\code.cmd handing its arguments to the fake launcher beside it, as
+    // the editor's script hands them to its main program.
+    std::wstring installCodeCmd(const std::wstring& dir)
+    {
+        copyFile(hostPath(fakeLauncherPath), dir + L"\\fake_launcher.exe");
+        writeFile(dir + L"\\code.cmd", "@echo off\r\n\"%~dp0fake_launcher.exe\" %*\r\nexit /b %ERRORLEVEL%\r\n");
+        return dir + L"\\code.cmd";
+    }
+
+    SetupResult runSetupProgram(bool recordBoxes = true)
+    {
+        makeDirs(temp);
+        SetupRun run;
+        run.setupExe = hostPath(setupExePath);
+        run.recorderDll = recordBoxes ? hostPath(recorderDllPath) : L"";
+        run.folder = root / L"setup";
+        run.workDir = root / L"work";
+        run.probe = packagePath();
+        run.env = env;
+        run.env.push_back({L"TEMP", temp});
+        run.env.push_back({L"TMP", temp});
+        run.env.push_back({L"FAKE_LAUNCHER_RECORD", record});
+        return runSetup(run);
+    }
+
+    // Lines of argv.txt that the fake launcher wrote.
+    std::vector<std::string> recordedArgv() const
+    {
+        std::vector<std::string> lines;
+        std::string text = readFile(record + L"\\argv.txt");
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            lines.push_back(unescapeLine(text.substr(start, end - start)));
+            start = end + 1;
+        }
+        return lines;
+    }
+};
+
+// The system's text for an error code, read the way the program reads it.
+std::string systemReason(DWORD code);

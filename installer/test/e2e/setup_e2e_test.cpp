@@ -1,0 +1,306 @@
+// The real QuillVaneSetup.exe, run under Wine with fake launchers and the
+// recording user32.dll.
+#include "e2e_fixture.h"
+
+#include "envblock.h"
+#include "launch.h"
+#include "platform_win32.h"
+#include "quote.h"
+
+std::string systemReason(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+    DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                             reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (n == 0)
+        n = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (n == 0)
+        return "winapi error #" + std::to_string(code);
+    std::wstring message(text, n);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    return narrow(message);
+}
+
+namespace {
+
+const std::string caption = "QuillVane AI Setup";
+const std::string errorCaption = "QuillVane AI Setup Error";
+const std::string installFailed = "Failed to install extension into VS Code:\n";
+constexpr unsigned iconError = 0x10, iconInformation = 0x40;
+
+TEST_F(SetupE2E, NoLauncherShowsOneErrorBoxAndWritesNothing)
+{
+    const SetupResult result = runSetupProgram();
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, caption);
+    EXPECT_EQ(result.boxes[0].type, iconError);
+    EXPECT_EQ(result.boxes[0].text, "Visual Studio Code was not found on your computer.\n\nPlease install VS Code from "
+                                    "https://code.visualstudio.com/download and re-run this setup.");
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+TEST_F(SetupE2E, CodeExeInstallsTheCarriedPackage)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Extension 'quillvane-ai' was successfully installed.\n"});
+
+    const SetupResult result = runSetupProgram();
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, caption);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
+    EXPECT_EQ(result.boxes[0].text,
+              "\xF0\x9F\x8E\x89 Success!\n\nQuillVane AI Extension v" + std::string(packageVersionText) +
+                  " has been successfully installed into Visual Studio Code!\n\nYou can now open VS Code to use the "
+                  "AST Reachability Slicer, zero-token Mermaid visualizer, and local MCP server.");
+    EXPECT_TRUE(result.boxes[0].packagePresent) << "the file is removed only after the box";
+    EXPECT_FALSE(exists(packagePath()));
+
+    // The search answers "code" with the list's lower-case extension.
+    EXPECT_EQ(recordedArgv(), (std::vector<std::string>{narrow(bin + L"\\code.exe"), "--install-extension",
+                                                        narrow(packagePath()), "--force"}));
+    EXPECT_EQ(readFile(record + L"\\cmdline.txt"),
+              narrow(bin + L"\\code.exe --install-extension " + packagePath() + L" --force"))
+        << "no blank anywhere, so nothing is quoted";
+    EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage());
+}
+
+TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeCmd(bin);
+    env.push_back({L"PATH", bin});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
+    const std::vector<std::string> argv = recordedArgv();
+    ASSERT_EQ(argv.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
+              (std::vector<std::string>{"--install-extension", narrow(packagePath()), "--force"}));
+    EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage());
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+TEST_F(SetupE2E, TemporaryFolderWithABlankIsQuoted)
+{
+    temp = root / L"Temp Dir";
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
+    EXPECT_EQ(readFile(record + L"\\cmdline.txt"),
+              narrow(bin + L"\\code.exe --install-extension \"" + packagePath() + L"\" --force"));
+    EXPECT_EQ(recordedArgv().at(2), narrow(packagePath()));
+}
+
+// A user name such as Tom&Jerry puts cmd.exe's special characters into the
+// temporary folder; the script launcher must still get the path unchanged.
+// ("%" is covered by BatchCommandLineSurvivesCmd: Wine's cmd.exe, unlike
+// Windows', expands "%" again inside the %* that a script hands on.)
+TEST_F(SetupE2E, TemporaryFolderWithCmdMetacharactersReachesTheScriptUnchanged)
+{
+    const std::wstring folders[] = {L"Tom&Jerry", L"a (x) ^b", L"bang!x!", L"semi;colon,comma=eq"};
+    for (const std::wstring& folder : folders) {
+        temp = root / (folder + L"\\Temp");
+        removeTree(record);
+        makeDirs(record);
+        const std::wstring bin = root / L"bin";
+        installCodeCmd(bin);
+        env = {{L"PATH", bin}};
+
+        const SetupResult result = runSetupProgram();
+        ASSERT_EQ(result.boxes.size(), 1u) << narrow(folder);
+        EXPECT_EQ(result.boxes[0].type, iconInformation) << narrow(folder) << "\n" << result.boxes[0].text.value_or("");
+        ASSERT_TRUE(exists(record + L"\\argv.txt")) << narrow(folder);
+        const std::vector<std::string> argv = recordedArgv();
+        EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
+                  (std::vector<std::string>{"--install-extension", narrow(packagePath()), "--force"}))
+            << narrow(folder);
+        EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage()) << narrow(folder);
+    }
+}
+
+TEST_F(SetupE2E, LauncherFailingWithStatus1ShowsItsOutput)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Failed Installing Extensions\n"});
+    env.push_back({L"FAKE_LAUNCHER_ERROR", L"on stderr \u00e9\n"});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+
+    const SetupResult result = runSetupProgram();
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, errorCaption);
+    EXPECT_EQ(result.boxes[0].type, iconError);
+    EXPECT_EQ(result.boxes[0].text,
+              installFailed + "exit status 1\n\nDetails:\nFailed Installing Extensions\non stderr \xC3\xA9\n");
+    EXPECT_TRUE(result.boxes[0].packagePresent);
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+TEST_F(SetupE2E, CrashStatusIsShownInHex)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"3221225477"});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 0xc0000005\n\nDetails:\n");
+}
+
+TEST_F(SetupE2E, LauncherThatCannotStartIsAForkExecError)
+{
+    const std::wstring dir = root / L"pf\\Microsoft VS Code";
+    writeFile(dir + L"\\Code.exe", "this is not a program");
+    env.push_back({L"ProgramFiles", root / L"pf"});
+
+    const SetupResult result = runSetupProgram();
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, errorCaption);
+    EXPECT_EQ(result.boxes[0].text, installFailed + "fork/exec " + narrow(dir + L"\\Code.exe") + ": " +
+                                        systemReason(ERROR_BAD_EXE_FORMAT) + "\n\nDetails:\n");
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+TEST_F(SetupE2E, DirectoryAtThePackagePathStopsBeforeTheLauncher)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    makeDirs(packagePath());
+
+    const SetupResult result = runSetupProgram();
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, errorCaption);
+    EXPECT_EQ(result.boxes[0].type, iconError);
+    EXPECT_EQ(result.boxes[0].text,
+              "Failed to prepare installation package:\nopen " + narrow(packagePath()) + ": is a directory");
+    EXPECT_FALSE(exists(record + L"\\argv.txt")) << "the launcher must not run";
+    EXPECT_TRUE(exists(packagePath())) << "nothing is removed on this path";
+}
+
+TEST_F(SetupE2E, LeftoverPackageIsOverwrittenThenRemoved)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    writeFile(packagePath(), std::string(200000, 'x'));
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage());
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+TEST_F(SetupE2E, WaitsForAGrandchildThatKeepsTheOutputOpen)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"early\n"});
+    env.push_back({L"FAKE_LAUNCHER_GRANDCHILD", L"1"});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\nearly\nlate output\n");
+}
+
+TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_OUTPUT", std::wstring(1000, L'y') + L"\n"});
+    env.push_back({L"FAKE_LAUNCHER_REPEAT", L"2000"});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"2"});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += std::string(1000, 'y') + "\n";
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 2\n\nDetails:\n" + lines);
+}
+
+TEST_F(SetupE2E, OutputWithNulGivesAnEmptyBody)
+{
+    const std::wstring bin = root / L"bin";
+    installCodeExe(bin);
+    env.push_back({L"PATH", bin});
+    env.push_back({L"FAKE_LAUNCHER_NUL", L"1"});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].caption, errorCaption);
+    EXPECT_EQ(result.boxes[0].type, iconError);
+    EXPECT_EQ(result.boxes[0].text, std::nullopt);
+    EXPECT_FALSE(exists(packagePath()));
+}
+
+// Arguments that cmd.exe would otherwise cut, expand or run. An embedded `"`
+// is left out: cmd.exe needs it doubled, and CommandLineToArgvW then reads
+// the pair as a quote that ends the quoted part; file names cannot hold one.
+const std::vector<std::string> cmdHostileArgs = {
+    "a&b", "(x)", "^caret", "!PATH!", "C:\\trailing\\", "two words", "", "x|y<z>w", "\xC3\xA9t\xC3\xA9",
+    "--install-extension"};
+
+// The batch command line through the real cmd.exe, to a program that parses
+// its own command line: what cmd.exe makes of the quoting, "%" included.
+TEST_F(SetupE2E, BatchCommandLineSurvivesCmd)
+{
+    std::vector<std::string> args = cmdHostileArgs;
+    args.insert(args.end(), {"100%", "%PATH%", "%%", "a%cd%b"});
+    const std::wstring program = root / L"bin & (x)\\fake_launcher.exe";
+    copyFile(hostPath(fakeLauncherPath), program);
+    std::vector<std::string> argv{narrow(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::optional<std::string> line = batchCommandLine(argv);
+    ASSERT_TRUE(line);
+
+    Win32Platform platform;
+    const std::wstring block = environmentBlock({"FAKE_LAUNCHER_RECORD=" + narrow(record)},
+                                                platform.lookupEnv("SYSTEMROOT").value_or(""));
+    const ProcessRun run = platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(*line), block);
+    EXPECT_FALSE(run.startError);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    const std::vector<std::string> got = recordedArgv();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), args);
+}
+
+// The same arguments through a script launcher, which hands them on with %*.
+TEST_F(SetupE2E, BatchArgumentsReachTheScriptUnchanged)
+{
+    const std::wstring script = installCodeCmd(root / L"bin & (x)");
+    SetEnvironmentVariableW(L"FAKE_LAUNCHER_RECORD", record.c_str());
+    Win32Platform platform;
+    std::vector<std::string> argv{narrow(script)};
+    argv.insert(argv.end(), cmdHostileArgs.begin(), cmdHostileArgs.end());
+    const LaunchResult result = runLauncher(platform, argv);
+    SetEnvironmentVariableW(L"FAKE_LAUNCHER_RECORD", nullptr);
+
+    EXPECT_FALSE(result.error) << result.error->message << "\n" << result.output;
+    const std::vector<std::string> got = recordedArgv();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), cmdHostileArgs);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// The real Win32 platform with an environment of the test's choosing, for
+// searches over real temporary trees.
+#pragma once
+
+#include <map>
+
+#include "platform_win32.h"
+
+class TreePlatform : public Platform {
+public:
+    std::map<std::string, std::string> env;
+
+    std::optional<std::string> lookupEnv(const std::string& name) override
+    {
+        auto it = env.find(name);
+        return it == env.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::vector<std::string> environment() override { return {}; }
+    std::optional<bool> isDirectory(const std::string& path) override { return real.isDirectory(path); }
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override { return real.fileIdentity(path); }
+    std::string tempDirectory() override { return real.tempDirectory(); }
+    std::string systemDirectory() override { return real.systemDirectory(); }
+    std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
+    {
+        return real.writeFile(path, data);
+    }
+    void removeFile(const std::string& path) override { real.removeFile(path); }
+    ProcessRun run(const std::wstring& application, const std::wstring& line, const std::wstring& block) override
+    {
+        return real.run(application, line, block);
+    }
+    std::optional<std::string> systemMessage(std::uint32_t code) override { return real.systemMessage(code); }
+    void messageBox(const std::wstring*, const std::wstring*, std::uint32_t) override {}
+
+private:
+    Win32Platform real;
+};
