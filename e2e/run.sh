@@ -8,7 +8,7 @@ scripts/install-code-server.sh
 # The Control Center's captions start with emoji; the screenshot needs a font.
 scripts/apt-install.sh fonts-noto-color-emoji
 scripts/npm-ci.sh e2e
-for f in dist/quillvane-ai-1.4.0.vsix; do
+for f in dist/quillvane-ai-1.4.0.vsix dist/QuillVaneSetup.exe; do
     [ -f "$f" ] || { echo "e2e: $f is missing; run make first" >&2; exit 1; }
 done
 # One editor at a time: each file starts its own server and browser.
