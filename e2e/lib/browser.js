@@ -13,12 +13,12 @@ const quietFlags = [
     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
 ];
 
-export function launchBrowser(profileDir) {
+export function launchBrowser(profileDir, viewport = { width: 1400, height: 900 }) {
     return chromium.launchPersistentContext(profileDir, {
         executablePath: chromiumPath,
         headless: true,
         args: quietFlags,
-        viewport: { width: 1400, height: 900 },
+        viewport,
         permissions: ['clipboard-read', 'clipboard-write'],
     });
 }

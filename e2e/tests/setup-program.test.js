@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { makeFixtures, repoRoot } from '../lib/fixtures.js';
 import { runCli } from '../lib/code-server.js';
-import { buildRefusedPackage } from '../lib/refused-package.js';
+import { buildRefusedPackage } from '../lib/variant-package.js';
 import { buildDir, buildSetupTools, runSetup, winPath, writeLauncherBridge } from '../lib/wine-setup.js';
 
 const realSetup = join(repoRoot, 'dist/QuillVaneSetup.exe');
