@@ -60,6 +60,9 @@ describe('QuillVane in code-server', () => {
         await entry.waitFor();
         assert.equal(await entry.locator('.codicon-circuit-board').count(), 1);
         assert.equal((await entry.innerText()).trim(), 'QuillVane');
+        await entry.hover();
+        await s.page.locator('.workbench-hover', { hasText: 'QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)' }).waitFor();
+        await s.page.mouse.move(700, 300);
 
         const commands = await s.link.call('commands', { prefix: 'quillvane.' });
         for (const c of ['quickMenu', 'sliceActiveFile', 'copySlicedContext', 'hardwareHealth',
