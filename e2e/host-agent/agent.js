@@ -35,7 +35,6 @@ const ops = {
                 .filter((d) => d.uri.scheme === 'file' || d.uri.scheme === 'untitled')
                 .map((d) => ({ uri: d.uri.toString(), languageId: d.languageId, text: d.getText() })),
             activeEditor: active ? { uri: active.document.uri.toString(), viewColumn: active.viewColumn } : null,
-            visibleEditors: vscode.window.visibleTextEditors.map((e) => ({ uri: e.document.uri.toString(), viewColumn: e.viewColumn })),
         };
     },
 

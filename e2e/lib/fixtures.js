@@ -1,7 +1,7 @@
 // Fresh folders for one run: the server's own state, a home folder with
 // Cursor's and Claude Desktop's folders, a workspace with .vscode/ and
 // .cursor/, and the scripted stand-in backend first on PATH.
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -93,10 +93,6 @@ export function makeFixtures() {
         }),
         cleanup: () => { if (!process.env.E2E_KEEP) rmSync(base, { recursive: true, force: true }); },
     };
-}
-
-export function standinPresent() {
-    return existsSync(join(standinBinDir, 'quillvane'));
 }
 
 // The "QuillVane" output channel as the editor stored it for this run.

@@ -22,23 +22,22 @@ function within(ms, what, promise) {
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-export async function openSession({ extraExtensions = [] } = {}) {
+export async function openSession() {
     const fx = makeFixtures();
     const cleanups = [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();
     };
     try {
-        for (const vsix of [vsixPath, ...extraExtensions]) {
-            const installed = await runCli(fx.dirs, ['--install-extension', vsix]);
-            assert.equal(installed.status, 0, `install ${vsix}: ${installed.output}`);
-        }
+        const installed = await runCli(fx.dirs, ['--install-extension', vsixPath]);
+        assert.equal(installed.status, 0, `install ${vsixPath}: ${installed.output}`);
         const link = await listenForAgent();
         cleanups.push(() => link.close());
         const env = serverEnv(fx.dirs, fx.serverEnv({ QUILLVANE_E2E_AGENT_PORT: String(link.port) }));
         const server = await startServer(fx.dirs, env);
         cleanups.push(async () => {
             await server.stop();
+            // Kept with the run's folders when E2E_KEEP is set.
             writeFileSync(join(fx.dirs.base, 'server.log'), server.log());
         });
         const context = await launchBrowser(fx.dirs.profile);
@@ -47,10 +46,7 @@ export async function openSession({ extraExtensions = [] } = {}) {
         await within(90_000, 'extension host agent connects', link.connected)
             .catch((e) => { throw new Error(`${e.message}\n${server.log()}`); });
 
-        let closed = false;
         async function close() {
-            if (closed) return undefined;
-            closed = true;
             try {
                 await link.call('disposeTerminals');
                 await link.call('finish');
