@@ -5,18 +5,23 @@
 # - user32=native,builtin for programs named QuillVaneSetup.exe, so that a
 #   user32.dll placed beside such a program (the test recorder) is loaded
 #   instead of Wine's; without one there, Wine's own is used.
-# Run it before starting a persistent wineserver: it waits for the prefix's
-# session to end. Every Wine call has its standard streams detached: a wineserver started by
+# Creating the prefix ends its Wine session, so call this before starting a
+# persistent wineserver; on a prefix already set up it does nothing. Every
+# Wine call has its standard streams detached: a wineserver started by
 # it would otherwise hold them open and keep a caller such as ctest waiting.
 set -eu
 export WINEPREFIX
 WINEPREFIX=$(realpath -m "$1")
 . "$(dirname "$0")/env.sh"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    "$WINE" wineboot -i </dev/null >/dev/null 2>&1
-fi
+configured() {
+    grep -q 'AppDefaults\\\\QuillVaneSetup.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null &&
+        grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg"
+}
+configured && exit 0
+
+mkdir -p "$WINEPREFIX"
+"$WINE" wineboot -i </dev/null >/dev/null 2>&1
 reg="$WINEPREFIX/quillvane-tests.reg"
 cat > "$reg" <<'REG'
 REGEDIT4
@@ -28,7 +33,9 @@ REGEDIT4
 "user32"="native,builtin"
 REG
 "$WINE" regedit /S "$(winpath "$reg")" </dev/null >/dev/null 2>&1
-# Wine reads the display driver when its desktop starts, which the first
-# boot has done already: let this session end so that the next one starts
-# with the settings above.
+# Wine picks the display driver when the session's desktop starts, which the
+# first boot has done already: end this session, saving the registry, so
+# that the next one starts with the settings above.
+wineserver -k </dev/null >/dev/null 2>&1 || true
 wineserver -w </dev/null >/dev/null 2>&1
+configured
