@@ -227,6 +227,8 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
         return result;
     }
 
+    // The three standard handles are two distinct ones (stdout and stderr
+    // share the pipe); a handle listed twice makes CreateProcessW fail.
     HANDLE inherited[] = {input.get(), writeEnd.get()};
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
