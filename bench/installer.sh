@@ -29,12 +29,7 @@ cp "$build/QuillVaneSetup.exe" "$build/test/user32.dll" "$work/setup/"
 # console of its own, which is a large part of the time under Wine.
 x86_64-w64-mingw32-g++-posix -std=c++20 -Os -municode -mwindows -static -s -o "$work/spawn-only.exe" bench/installer-spawn-only.cpp
 
-export WINEPREFIX=$PWD/$build/wine-prefix
-. installer/test/wine/env.sh
-installer/test/wine/prefix.sh "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
-"$WINE" wineboot </dev/null >/dev/null 2>&1
+. installer/test/wine/session.sh "$build/wine-prefix"
 
 # The setup finds Code.exe through PATH (Wine appends WINEPATH) and its box
 # goes to the recorder, which answers at once.

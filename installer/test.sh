@@ -12,15 +12,8 @@ cmake -S installer -B "$build" \
     -DCMAKE_BUILD_TYPE=Release -DEMBEDDED_VSIX="$vsix" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j2
 
-export WINEPREFIX=$PWD/$build/wine-prefix
-. installer/test/wine/env.sh
-installer/test/wine/prefix.sh "$WINEPREFIX"
-# A persistent wineserver for all tests, and the session's background
-# services started now, all with their streams detached: whatever inherits
-# ctest's pipes keeps it waiting. Stopped whatever ctest's outcome.
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
-"$WINE" wineboot </dev/null >/dev/null 2>&1
+# One wineserver for all tests, stopped whatever ctest's outcome.
+. installer/test/wine/session.sh "$build/wine-prefix"
 
 cd "$build"
 ctest -j1 --output-on-failure

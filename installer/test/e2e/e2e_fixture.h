@@ -25,11 +25,14 @@ protected:
     std::wstring packagePath() const { return temp + L"\\" + packageName(); }
     static std::string embeddedPackage() { return readFile(hostPath(embeddedVsixPath)); }
 
-    // dir\Code.exe: the fake launcher itself.
-    std::wstring installCodeExe(const std::wstring& dir)
+    // root\bin\Code.exe, the fake launcher itself, with root\bin as PATH;
+    // returns the folder.
+    std::wstring codeExeOnPath()
     {
-        copyFile(hostPath(fakeLauncherPath), dir + L"\\Code.exe");
-        return dir + L"\\Code.exe";
+        const std::wstring bin = root / L"bin";
+        copyFile(hostPath(fakeLauncherPath), bin + L"\\Code.exe");
+        env.push_back({L"PATH", bin});
+        return bin;
     }
 
     // dir\code.cmd handing its arguments to the fake launcher beside it, as
@@ -70,6 +73,3 @@ protected:
         return lines;
     }
 };
-
-// The system's text for an error code, read the way the program reads it.
-std::string systemReason(DWORD code);

@@ -6,9 +6,7 @@ namespace {
 
 TEST_F(SetupE2E, RealBoxIsShownAndClosedWithOk)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     const std::wstring seen = root / L"seen.txt";
     HANDLE watcher = startProgram(hostPath(boxWatcherPath),
                                   L"box_watcher \"QuillVane AI Setup\" \"" + seen + L"\" 60");

@@ -3,26 +3,10 @@
 #include "e2e_fixture.h"
 
 #include "envblock.h"
+#include "error.h"
 #include "launch.h"
 #include "platform_win32.h"
 #include "quote.h"
-
-std::string systemReason(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
-    DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                             reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (n == 0)
-        n = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (n == 0)
-        return "winapi error #" + std::to_string(code);
-    std::wstring message(text, n);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
-    return narrow(message);
-}
 
 namespace {
 
@@ -45,9 +29,7 @@ TEST_F(SetupE2E, NoLauncherShowsOneErrorBoxAndWritesNothing)
 
 TEST_F(SetupE2E, CodeExeInstallsTheCarriedPackage)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    const std::wstring bin = codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Extension 'quillvane-ai' was successfully installed.\n"});
 
     const SetupResult result = runSetupProgram();
@@ -91,9 +73,7 @@ TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
 TEST_F(SetupE2E, TemporaryFolderWithABlankIsQuoted)
 {
     temp = root / L"Temp Dir";
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    const std::wstring bin = codeExeOnPath();
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -132,9 +112,7 @@ TEST_F(SetupE2E, TemporaryFolderWithCmdMetacharactersReachesTheScriptUnchanged)
 
 TEST_F(SetupE2E, LauncherFailingWithStatus1ShowsItsOutput)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Failed Installing Extensions\n"});
     env.push_back({L"FAKE_LAUNCHER_ERROR", L"on stderr \u00e9\n"});
     env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
@@ -152,9 +130,7 @@ TEST_F(SetupE2E, LauncherFailingWithStatus1ShowsItsOutput)
 
 TEST_F(SetupE2E, CrashStatusIsShownInHex)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_STATUS", L"3221225477"});
 
     const SetupResult result = runSetupProgram();
@@ -172,16 +148,16 @@ TEST_F(SetupE2E, LauncherThatCannotStartIsAForkExecError)
     EXPECT_EQ(result.exitCode, 0u);
     ASSERT_EQ(result.boxes.size(), 1u);
     EXPECT_EQ(result.boxes[0].caption, errorCaption);
-    EXPECT_EQ(result.boxes[0].text, installFailed + "fork/exec " + narrow(dir + L"\\Code.exe") + ": " +
-                                        systemReason(ERROR_BAD_EXE_FORMAT) + "\n\nDetails:\n");
+    EXPECT_EQ(result.boxes[0].text,
+              installFailed + "fork/exec " + narrow(dir + L"\\Code.exe") + ": " +
+                  reasonText(Win32Platform().systemMessage(ERROR_BAD_EXE_FORMAT), ERROR_BAD_EXE_FORMAT) +
+                  "\n\nDetails:\n");
     EXPECT_FALSE(exists(packagePath()));
 }
 
 TEST_F(SetupE2E, DirectoryAtThePackagePathStopsBeforeTheLauncher)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     makeDirs(packagePath());
 
     const SetupResult result = runSetupProgram();
@@ -197,9 +173,7 @@ TEST_F(SetupE2E, DirectoryAtThePackagePathStopsBeforeTheLauncher)
 
 TEST_F(SetupE2E, LeftoverPackageIsOverwrittenThenRemoved)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     writeFile(packagePath(), std::string(200000, 'x'));
 
     const SetupResult result = runSetupProgram();
@@ -210,9 +184,7 @@ TEST_F(SetupE2E, LeftoverPackageIsOverwrittenThenRemoved)
 
 TEST_F(SetupE2E, WaitsForAGrandchildThatKeepsTheOutputOpen)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"early\n"});
     env.push_back({L"FAKE_LAUNCHER_GRANDCHILD", L"1"});
     env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
@@ -224,9 +196,7 @@ TEST_F(SetupE2E, WaitsForAGrandchildThatKeepsTheOutputOpen)
 
 TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_OUTPUT", std::wstring(1000, L'y') + L"\n"});
     env.push_back({L"FAKE_LAUNCHER_REPEAT", L"2000"});
     env.push_back({L"FAKE_LAUNCHER_STATUS", L"2"});
@@ -241,9 +211,7 @@ TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
 
 TEST_F(SetupE2E, OutputWithNulGivesAnEmptyBody)
 {
-    const std::wstring bin = root / L"bin";
-    installCodeExe(bin);
-    env.push_back({L"PATH", bin});
+    codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_NUL", L"1"});
     env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
 
