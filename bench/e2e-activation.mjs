@@ -4,11 +4,11 @@
 // is a fresh page load, hence a fresh extension host.
 // Usage: node bench/e2e-activation.mjs [SAMPLES]   (after make; default 9)
 import { join } from 'node:path';
-import { makeFixtures } from '../e2e/lib/fixtures.js';
+import { makeFixtures, vsixPath } from '../e2e/lib/fixtures.js';
 import { runCli, serverEnv, startServer } from '../e2e/lib/code-server.js';
 import { launchBrowser } from '../e2e/lib/browser.js';
+import { statusBarEntry } from '../e2e/lib/ui.js';
 import { buildEmptyPackage } from '../e2e/lib/variant-package.js';
-import { vsixPath } from '../e2e/lib/fixtures.js';
 
 const samples = Number(process.argv[2] ?? 9);
 const ours = 'QuillVane - In-Memory Context Slicer';
@@ -50,7 +50,7 @@ try {
     const rows = [];
     for (let i = 0; i < samples; i++) {
         await page.goto(url);
-        await page.locator('.statusbar-item', { hasText: 'QuillVane' }).first().waitFor({ timeout: 60_000 });
+        await statusBarEntry(page, 'QuillVane').waitFor({ timeout: 60_000 });
         rows.push(await activationTimes(page));
     }
     const o = median(rows.map((r) => r.ours));

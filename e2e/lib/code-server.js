@@ -4,7 +4,8 @@ import { spawn, execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { once } from 'node:events';
 
-export const codeServerDir = process.env.CODE_SERVER_DIR ?? '/opt/quillvane-code-server-4.100.3';
+// As scripts/install-code-server.sh puts it; an empty CODE_SERVER_DIR means the default there too.
+const codeServerDir = process.env.CODE_SERVER_DIR || '/opt/quillvane-code-server-4.100.3';
 export const codeServerBin = join(codeServerDir, 'node_modules/.bin/code-server');
 
 const startTimeoutMs = 60_000;

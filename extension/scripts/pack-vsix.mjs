@@ -35,7 +35,7 @@ function readFile(file) {
 }
 
 // The archive's entries in their order, as [archive path, bytes].
-export function vsixEntries(extensionDir) {
+function vsixEntries(extensionDir) {
   const manifestBytes = readFile(path.join(extensionDir, 'package.json'));
   let pkg;
   try {

@@ -18,7 +18,7 @@ const MEDIA_TYPES = {
 
 const XML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' };
 
-export function xmlEscape(text) {
+function xmlEscape(text) {
   return String(text).replace(/[&<>"']/g, (c) => XML_ESCAPES[c]);
 }
 

@@ -7,14 +7,12 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { packVsix, writeIfChanged } from '../scripts/pack-vsix.mjs';
 import { EXTENSION_DIR, extensionCopy, readManifest, tempDir } from './support.mjs';
-
-const CODE_SERVER_DIR = process.env.CODE_SERVER_DIR || '/opt/quillvane-code-server-4.100.3';
-const CODE_SERVER = path.join(CODE_SERVER_DIR, 'node_modules', '.bin', 'code-server');
+import { codeServerBin } from '../../e2e/lib/code-server.js';
 
 // Runs code-server's command line against fresh profile, extension and config folders.
 function codeServer(profile, args) {
-  assert.ok(fs.existsSync(CODE_SERVER), `${CODE_SERVER} is missing: run scripts/install-code-server.sh`);
-  return spawnSync(CODE_SERVER, [
+  assert.ok(fs.existsSync(codeServerBin), `${codeServerBin} is missing: run scripts/install-code-server.sh`);
+  return spawnSync(codeServerBin, [
     '--extensions-dir', path.join(profile, 'extensions'),
     '--user-data-dir', path.join(profile, 'user-data'),
     ...args,

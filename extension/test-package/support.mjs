@@ -11,6 +11,18 @@ export const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta
 export const PACKER = path.join(EXTENSION_DIR, 'scripts', 'pack-vsix.mjs');
 export const PACKAGE_FILES = ['package.json', 'icon.png', 'readme.md', 'LICENSE.txt', 'out/extension.js'];
 
+// The [Content_Types].xml of the package's entries.
+export const CONTENT_TYPES =
+  '<?xml version="1.0" encoding="utf-8"?>\n' +
+  '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
+  '<Default Extension=".js" ContentType="text/javascript"/>' +
+  '<Default Extension=".json" ContentType="application/json"/>' +
+  '<Default Extension=".md" ContentType="text/markdown"/>' +
+  '<Default Extension=".png" ContentType="image/png"/>' +
+  '<Default Extension=".txt" ContentType="text/plain"/>' +
+  '<Default Extension=".vsixmanifest" ContentType="text/xml"/>' +
+  '</Types>\n';
+
 export function readManifest(dir = EXTENSION_DIR) {
   return JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
 }
@@ -29,15 +41,22 @@ export function runPacker(args, env = {}) {
   });
 }
 
-// A copy of the extension's package files in a temporary folder, with the
-// manifest passed through edit(), for cases the real folder cannot show.
-export function extensionCopy(t, edit = (pkg) => pkg) {
-  const dir = tempDir(t);
+// Copies the extension's package files into dir, with the manifest passed
+// through edit(), for cases the real folder cannot show; returns that manifest.
+export function copyExtension(dir, edit = (pkg) => pkg) {
   for (const name of PACKAGE_FILES) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
     fs.copyFileSync(path.join(EXTENSION_DIR, name), path.join(dir, name));
   }
-  fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify(edit(readManifest()), null, 2) + '\n');
+  const pkg = edit(readManifest());
+  fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify(pkg, null, 2) + '\n');
+  return pkg;
+}
+
+// copyExtension() into a temporary folder of the test; returns the folder.
+export function extensionCopy(t, edit) {
+  const dir = tempDir(t);
+  copyExtension(dir, edit);
   return dir;
 }
 

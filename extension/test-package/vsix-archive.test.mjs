@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { packVsix } from '../scripts/pack-vsix.mjs';
-import { EXTENSION_DIR, PACKAGE_FILES, extensionCopy, readVsix, runPacker, tempDir } from './support.mjs';
+import { CONTENT_TYPES, EXTENSION_DIR, PACKAGE_FILES, extensionCopy, readVsix, runPacker, tempDir } from './support.mjs';
 
 const ENTRY_NAMES = [
   'extension.vsixmanifest',
@@ -58,17 +58,6 @@ const GALLERY_MANIFEST = [
   '\t\t</Assets>',
   '\t</PackageManifest>',
 ].join('\n');
-
-const CONTENT_TYPES =
-  '<?xml version="1.0" encoding="utf-8"?>\n' +
-  '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
-  '<Default Extension=".js" ContentType="text/javascript"/>' +
-  '<Default Extension=".json" ContentType="application/json"/>' +
-  '<Default Extension=".md" ContentType="text/markdown"/>' +
-  '<Default Extension=".png" ContentType="image/png"/>' +
-  '<Default Extension=".txt" ContentType="text/plain"/>' +
-  '<Default Extension=".vsixmanifest" ContentType="text/xml"/>' +
-  '</Types>\n';
 
 // 1980-01-01 00:00:00 in the DOS date and time fields.
 const DOS_DATE = (0 << 9) | (1 << 5) | 1;

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { contentTypesXml, vsixManifestXml } from '../scripts/vsix-manifests.mjs';
-import { readManifest } from './support.mjs';
+import { CONTENT_TYPES, readManifest } from './support.mjs';
 
 const PACKAGE_ENTRIES = [
   'extension.vsixmanifest',
@@ -13,18 +13,7 @@ const PACKAGE_ENTRIES = [
 ];
 
 test('content types: one Default per extension, sorted, on one line after the declaration', () => {
-  assert.equal(
-    contentTypesXml(PACKAGE_ENTRIES),
-    '<?xml version="1.0" encoding="utf-8"?>\n' +
-      '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
-      '<Default Extension=".js" ContentType="text/javascript"/>' +
-      '<Default Extension=".json" ContentType="application/json"/>' +
-      '<Default Extension=".md" ContentType="text/markdown"/>' +
-      '<Default Extension=".png" ContentType="image/png"/>' +
-      '<Default Extension=".txt" ContentType="text/plain"/>' +
-      '<Default Extension=".vsixmanifest" ContentType="text/xml"/>' +
-      '</Types>\n',
-  );
+  assert.equal(contentTypesXml(PACKAGE_ENTRIES), CONTENT_TYPES);
 });
 
 test('content types: repeated extensions listed once, unknown ones as a byte stream, code-unit order', () => {

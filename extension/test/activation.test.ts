@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { extensionRoot, fake, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import { extensionRoot, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
 
 interface Extension {
   activate(context: { subscriptions: { dispose(): unknown }[]; extensionUri: fake.Uri }): void;
@@ -25,21 +25,16 @@ const commandIds = [
   "quillvane.launchProxy",
 ];
 
-function activate(extension: Extension) {
-  fake.reset();
-  const home = tempDir("home");
-  process.env.HOME = home;
-  const context = { subscriptions: [] as { dispose(): unknown }[], extensionUri: fake.Uri.file(extensionRoot) };
-  extension.activate(context);
-  return { home, context, output: fake.recorded.channels[0] };
+// Activates in a clean editor with an empty home folder.
+function activate(extension: Extension): void {
+  freshEditor();
+  extension.activate({ subscriptions: [], extensionUri: fake.Uri.file(extensionRoot) });
 }
 
 for (const [build, load] of builds) {
   test(`${build}: activate creates the channel, the status-bar entry, seven commands and the view`, () => {
     const extension = load();
-    fake.reset();
-    const home = tempDir("home");
-    process.env.HOME = home;
+    const home = freshEditor();
     fs.mkdirSync(path.join(home, ".cursor"));
     const context = { subscriptions: [] as { dispose(): unknown }[], extensionUri: fake.Uri.file(extensionRoot) };
     extension.activate(context);

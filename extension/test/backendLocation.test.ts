@@ -2,10 +2,8 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, tempDir } from "./support/editor";
+import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
 import { getQuillvaneBin } from "../src/backendLocation";
-
-const systemWide = fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
 
 function touch(file: string): string {
   fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -14,9 +12,7 @@ function touch(file: string): string {
 }
 
 test("probe order: user setting, home-based paths, system path, bare name", () => {
-  fake.reset();
-  const home = tempDir("home");
-  process.env.HOME = home;
+  const home = freshEditor();
   const configured = touch(path.join(tempDir("tools"), "my quillvane"));
   const venv = touch(path.join(home, "Project/research/.venv/bin/quillvane"));
 
@@ -36,9 +32,7 @@ test("probe order: user setting, home-based paths, system path, bare name", () =
 });
 
 test("a workspace cannot choose the program", () => {
-  fake.reset();
-  const home = tempDir("home");
-  process.env.HOME = home;
+  const home = freshEditor();
   const planted = touch(path.join(tempDir("repo"), "evil"));
   fake.settings.workspace["quillvane.binaryPath"] = planted;
   assert.strictEqual(getQuillvaneBin(), systemWide, "workspace value ignored");

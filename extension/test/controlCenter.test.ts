@@ -3,12 +3,11 @@ import * as fs from "fs";
 import * as path from "path";
 import * as vm from "vm";
 import { test } from "node:test";
-import { channel, extensionRoot, fake, messages, tempDir, useStandIn, waitFor } from "./support/editor";
+import { channel, extensionRoot, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
 import { QuillVaneViewProvider } from "../src/controlCenter";
 
 function resolveView() {
-  fake.reset();
-  process.env.HOME = tempDir("home");
+  freshEditor();
   const output = channel();
   const uri = fake.Uri.file(extensionRoot);
   const provider = new QuillVaneViewProvider(uri, output);
@@ -123,7 +122,7 @@ test("a second press before the first action ends starts a second run", async ()
   const calls = useStandIn("long");
   const root = tempDir("ws");
   fs.mkdirSync(path.join(root, "src"));
-  fake.workspace.workspaceFolders = [{ uri: fake.Uri.file(root), name: "ws", index: 0 }];
+  openWorkspace(root);
   const first = post({ type: "slice" });
   const second = post({ type: "slice" });
   await waitFor("two runs", () => calls().length === 2);

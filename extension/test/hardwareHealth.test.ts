@@ -1,11 +1,10 @@
 import * as assert from "assert";
 import { test } from "node:test";
-import { channel, fake, tempDir, useStandIn, waitFor } from "./support/editor";
+import { channel, fake, freshEditor, useStandIn, waitFor } from "./support/editor";
 import { checkHardwareHealth } from "../src/hardwareHealth";
 
 function setUp(scenario: string) {
-  fake.reset();
-  process.env.HOME = tempDir("home");
+  freshEditor();
   return { calls: useStandIn(scenario), output: channel() };
 }
 

@@ -3,7 +3,7 @@ import { execFileSync, execFile } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, messages, openWorkspace, tempDir } from "./support/editor";
+import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
 import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 
 const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
@@ -12,10 +12,8 @@ const clientFile = '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "
 const editorFile = '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
 function setUp() {
-  fake.reset();
-  const home = tempDir("home");
+  const home = freshEditor();
   const root = tempDir("ws");
-  process.env.HOME = home;
   delete process.env.USERPROFILE;
   openWorkspace(root);
   const paths = {

@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, tempDir } from "./support/editor";
+import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 const launched =
@@ -13,15 +13,13 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   fs.mkdirSync(tools);
   const spaced = path.join(tools, "quillvane");
   fs.writeFileSync(spaced, "");
-  const systemWide = fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
   const cases: { name: string; binaryPath?: string; shell: string; typed: string }[] = [
     { name: "tool not found", shell: "/bin/bash", typed: `${systemWide} proxy --port 8000` },
     { name: "path with a blank, bash", binaryPath: spaced, shell: "/bin/bash", typed: `'${spaced}' proxy --port 8000` },
     { name: "path with a blank, PowerShell", binaryPath: spaced, shell: "pwsh", typed: `& '${spaced}' proxy --port 8000` },
   ];
   for (const c of cases) {
-    fake.reset();
-    process.env.HOME = tempDir("home");
+    freshEditor();
     fake.env.shell = c.shell;
     if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
     await launchProxyGateway();

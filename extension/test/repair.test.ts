@@ -1,14 +1,13 @@
 import * as assert from "assert";
 import { test } from "node:test";
-import { channel, fake, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import { channel, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
 import { repairIssue } from "../src/repair";
 
 const patch =
   "--- a/src/calc.py\n+++ b/src/calc.py\n@@ -1,2 +1,2 @@\n def ratio(done, total_count):\n-    return done / total_count\n+    return done / total_count if total_count else 0.0\n";
 
 function setUp(scenario = "default") {
-  fake.reset();
-  process.env.HOME = tempDir("home");
+  freshEditor();
   const calls = useStandIn(scenario);
   const root = tempDir("ws");
   openWorkspace(root);

@@ -2,15 +2,14 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, messages, openEditor, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import { channel, fake, freshEditor, messages, openEditor, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
 import { sliceActiveFile } from "../src/slicing";
 
 const defaultOutput =
   "# Sliced context for the entry file\ndef ratio(done, total_count):\n    return done / total_count\n\nFinal Sliced Prompt Tokens: 842\nSelected Nodes: 17\n";
 
 function setUp(scenario = "default") {
-  fake.reset();
-  process.env.HOME = tempDir("home");
+  freshEditor();
   const calls = useStandIn(scenario);
   const root = path.join(tempDir("ws"), 'my "work" $space');
   fs.mkdirSync(root);

@@ -23,6 +23,18 @@ export function tempDir(prefix: string): string {
   return fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
 }
 
+// A clean editor and an empty home folder; returns the home folder.
+export function freshEditor(): string {
+  fake.reset();
+  const home = tempDir("home");
+  process.env.HOME = home;
+  return home;
+}
+
+// Where the backend is looked for last: the system-wide install when this
+// machine has one, else the bare name for the search path.
+export const systemWide = fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
+
 export interface StandInCall {
   argv: string[];
   cwd: string;
