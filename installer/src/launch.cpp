@@ -20,15 +20,13 @@ LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& arg
     std::optional<std::wstring> wideApplication = toUtf16(application);
     std::optional<std::wstring> wideLine = line ? toUtf16(*line) : std::nullopt;
     if (!wideApplication || !wideLine)
-        return {"", pathError("fork/exec", program, reasonText(platform.systemMessage(errorInvalidParameter),
-                                                               errorInvalidParameter))};
+        return {"", pathError("fork/exec", program, systemReason(platform, errorInvalidParameter))};
 
     const std::wstring block =
         environmentBlock(platform.environment(), platform.lookupEnv("SYSTEMROOT").value_or(""));
     ProcessRun run = platform.run(*wideApplication, *wideLine, block);
     if (run.startError)
-        return {"", pathError("fork/exec", program,
-                              reasonText(platform.systemMessage(*run.startError), *run.startError))};
+        return {"", pathError("fork/exec", program, systemReason(platform, *run.startError))};
     if (run.waitError)
         return {run.output, run.waitError};
     if (run.exitCode != 0)

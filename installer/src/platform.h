@@ -64,3 +64,9 @@ public:
     // caption is passed as a null pointer.
     virtual void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) = 0;
 };
+
+// The system's reason text for an error code, as error messages carry it.
+inline std::string systemReason(Platform& platform, std::uint32_t code)
+{
+    return reasonText(platform.systemMessage(code), code);
+}

@@ -40,11 +40,6 @@ using FileHandle = Handle<invalidHandle>;
 
 std::wstring wide(const std::string& text) { return toUtf16(text).value_or(L""); }
 
-std::string reasonFor(Win32Platform& platform, DWORD code)
-{
-    return reasonText(platform.systemMessage(code), code);
-}
-
 // GetFileInformationByHandle on the entry; `flags` decides whether a final
 // link is followed.
 std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::string& path, DWORD flags)
@@ -77,7 +72,7 @@ std::wstring growingBuffer(Call call)
 
 // Reads the pipe to its end into the result; runs on its own thread.
 struct Drain {
-    Win32Platform* platform;
+    Platform* platform;
     HANDLE pipe;
     ProcessRun* result;
 };
@@ -91,7 +86,7 @@ DWORD WINAPI drainPipe(void* context)
         if (!ReadFile(drain.pipe, buffer, sizeof buffer, &n, nullptr)) {
             const DWORD code = GetLastError();
             if (code != ERROR_BROKEN_PIPE) // every writer has closed: the end
-                drain.result->readError = callError("ReadFile", reasonFor(*drain.platform, code));
+                drain.result->readError = callError("ReadFile", systemReason(*drain.platform, code));
             return 0;
         }
         drain.result->output.append(buffer, n);
@@ -106,18 +101,14 @@ using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 std::optional<std::string> Win32Platform::lookupEnv(const std::string& name)
 {
     const std::wstring wname = wide(name);
-    std::wstring value(256, L'\0');
-    for (;;) {
-        SetLastError(ERROR_SUCCESS);
-        DWORD n = GetEnvironmentVariableW(wname.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-            return std::nullopt;
-        if (n < value.size()) {
-            value.resize(n);
-            return toUtf8(value);
-        }
-        value.resize(n);
-    }
+    // An empty value and a missing variable both read as 0; only the error
+    // code tells them apart, and only the first call can return 0.
+    SetLastError(ERROR_SUCCESS);
+    const std::wstring value =
+        growingBuffer([&](wchar_t* b, DWORD n) { return GetEnvironmentVariableW(wname.c_str(), b, n); });
+    if (value.empty() && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return std::nullopt;
+    return toUtf8(value);
 }
 
 std::vector<std::string> Win32Platform::environment()
@@ -173,7 +164,7 @@ std::optional<Error> Win32Platform::writeFile(const std::string& path, std::span
 {
     const std::optional<std::wstring> name = toUtf16(path);
     if (!name)
-        return pathError("open", path, reasonFor(*this, ERROR_INVALID_NAME));
+        return pathError("open", path, systemReason(*this, ERROR_INVALID_NAME));
     FileHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
@@ -183,20 +174,20 @@ std::optional<Error> Win32Platform::writeFile(const std::string& path, std::span
         if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return pathError("open", path, "is a directory");
-        return pathError("open", path, reasonFor(*this, code));
+        return pathError("open", path, systemReason(*this, code));
     }
     while (!data.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file.get(), data.data(), chunk, &written, nullptr)) {
             const DWORD code = GetLastError();
-            return pathError("write", path, reasonFor(*this, code));
+            return pathError("write", path, systemReason(*this, code));
         }
         data = data.subspan(written);
     }
     if (!file.reset()) {
         const DWORD code = GetLastError();
-        return pathError("close", path, reasonFor(*this, code));
+        return pathError("close", path, systemReason(*this, code));
     }
     return std::nullopt;
 }
@@ -283,10 +274,10 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
 
     if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
         const DWORD code = GetLastError();
-        result.waitError = callError("WaitForSingleObject", reasonFor(*this, code));
+        result.waitError = callError("WaitForSingleObject", systemReason(*this, code));
     } else if (DWORD exitCode; !GetExitCodeProcess(process.get(), &exitCode)) {
         const DWORD code = GetLastError();
-        result.waitError = callError("GetExitCodeProcess", reasonFor(*this, code));
+        result.waitError = callError("GetExitCodeProcess", systemReason(*this, code));
     } else {
         result.exitCode = exitCode;
     }

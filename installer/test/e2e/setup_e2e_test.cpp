@@ -145,13 +145,12 @@ TEST_F(SetupE2E, LauncherThatCannotStartIsAForkExecError)
     env.push_back({L"ProgramFiles", root / L"pf"});
 
     const SetupResult result = runSetupProgram();
+    Win32Platform platform;
     EXPECT_EQ(result.exitCode, 0u);
     ASSERT_EQ(result.boxes.size(), 1u);
     EXPECT_EQ(result.boxes[0].caption, errorCaption);
-    EXPECT_EQ(result.boxes[0].text,
-              installFailed + "fork/exec " + narrow(dir + L"\\Code.exe") + ": " +
-                  reasonText(Win32Platform().systemMessage(ERROR_BAD_EXE_FORMAT), ERROR_BAD_EXE_FORMAT) +
-                  "\n\nDetails:\n");
+    EXPECT_EQ(result.boxes[0].text, installFailed + "fork/exec " + narrow(dir + L"\\Code.exe") + ": " +
+                                        systemReason(platform, ERROR_BAD_EXE_FORMAT) + "\n\nDetails:\n");
     EXPECT_FALSE(exists(packagePath()));
 }
 
