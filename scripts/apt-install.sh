@@ -8,6 +8,9 @@ done
 [ -z "$missing" ] && exit 0
 echo "apt-get install:$missing"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+# Another install may hold dpkg's lock (parallel suites, a second checkout): wait for it.
+lock="-o DPkg::Lock::Timeout=900"
 # shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $missing
+apt-get $lock update -qq
+# shellcheck disable=SC2086
+apt-get $lock install -y -qq --no-install-recommends $missing
