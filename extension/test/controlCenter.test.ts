@@ -4,15 +4,17 @@ import * as path from "path";
 import * as vm from "vm";
 import { test } from "node:test";
 import { channel, extensionRoot, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import type * as vscode from "vscode";
 import { QuillVaneViewProvider } from "../src/controlCenter";
 
 function resolveView() {
   freshEditor();
   const output = channel();
   const uri = fake.Uri.file(extensionRoot);
-  const provider = new QuillVaneViewProvider(uri, output);
+  // The fakes hold what the provider uses of a Uri and a webview.
+  const provider = new QuillVaneViewProvider(uri as unknown as vscode.Uri, output);
   const listeners: ((message: unknown) => unknown)[] = [];
-  const webview = {
+  const webview: Pick<vscode.Webview, "options" | "html" | "onDidReceiveMessage"> = {
     options: {},
     html: "",
     onDidReceiveMessage(listener: (message: unknown) => unknown) {
@@ -20,7 +22,7 @@ function resolveView() {
       return { dispose() {} };
     },
   };
-  provider.resolveWebviewView({ webview });
+  provider.resolveWebviewView({ webview } as unknown as vscode.WebviewView);
   return { provider, webview, uri, output, post: (message: unknown) => Promise.all(listeners.map((l) => l(message))) };
 }
 

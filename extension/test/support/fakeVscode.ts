@@ -1,6 +1,9 @@
 // A small stand-in for the editor's API module, for tests in plain Node. It
 // records what the extension shows and registers, and lets a test choose the
-// user's answers. `reset()` starts every test from a clean editor.
+// user's answers. `reset()` starts every test from a clean editor. What it
+// hands to the sources is typed against the editor's own interfaces, so a fake
+// that drifts from the API fails to compile.
+import type * as vscode from "vscode";
 
 export class Uri {
   constructor(readonly fsPath: string) {}
@@ -35,13 +38,11 @@ export interface Notification {
   buttons: string[];
 }
 
-export interface FakeChannel extends RecordedDisposable {
-  name: string;
+export interface FakeChannel extends RecordedDisposable, vscode.OutputChannel {
+  // Whole lines; append() and replace() are not used by the extension.
   lines: string[];
   // preserveFocus of each show() call, in order.
   shows: (boolean | undefined)[];
-  appendLine(value: string): void;
-  show(preserveFocus?: boolean): void;
 }
 
 export interface FakeStatusBarItem extends RecordedDisposable {
@@ -133,12 +134,23 @@ export const window = {
       name,
       lines: [] as string[],
       shows: [] as (boolean | undefined)[],
+      append(value: string) {
+        channel.lines.push(value);
+      },
       appendLine(value: string) {
         channel.lines.push(value);
       },
-      show(preserveFocus?: boolean) {
-        channel.shows.push(preserveFocus);
+      replace(value: string) {
+        channel.lines = [value];
       },
+      clear() {
+        channel.lines = [];
+      },
+      // The API's older overload takes a column first; only the flag is kept.
+      show(columnOrPreserveFocus?: vscode.ViewColumn | boolean, preserveFocus?: boolean) {
+        channel.shows.push(typeof columnOrPreserveFocus === "boolean" ? columnOrPreserveFocus : preserveFocus);
+      },
+      hide() {},
     });
     recorded.channels.push(channel);
     return channel;
