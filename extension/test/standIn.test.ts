@@ -39,9 +39,15 @@ test("stand-in: logs each call; mcp idles until its input closes, proxy until a 
 
   const mcp = spawn(standIn, ["mcp"], { env, cwd, stdio: ["pipe", "pipe", "pipe"] });
   const proxy = spawn(standIn, ["proxy", "--port", "8000"], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
+  // The proxy says its line once its signal handlers are set; a signal sent
+  // before that would end it the default way.
   let proxySaid = "";
-  proxy.stdout.on("data", (chunk) => (proxySaid += chunk));
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  await new Promise<void>((resolve) =>
+    proxy.stdout.on("data", (chunk) => {
+      proxySaid += chunk;
+      if (proxySaid.includes("\n")) resolve();
+    }),
+  );
   assert.strictEqual(mcp.exitCode, null, "mcp still running");
   assert.strictEqual(proxy.exitCode, null, "proxy still running");
   const mcpExit = new Promise((resolve) => mcp.on("exit", resolve));
