@@ -20,7 +20,7 @@ for (let i = 0; i < samples; i++) {
         const listed = await runCli(fx.dirs, ['--list-extensions', '--show-versions']);
         const t2 = performance.now();
         if (installed.status !== 0) throw new Error(`install: ${installed.output}`);
-        if (!/^wrenfold\.quillvane-ai@1\.4\.0$/m.test(listed.output)) throw new Error(`not listed: ${listed.output}`);
+        if (!/^wrenfold\.quillvane-ai@1\.4\.0$/im.test(listed.output)) throw new Error(`not listed: ${listed.output}`);
         installMs.push(t1 - t0);
         listedMs.push(t2 - t0);
     } finally {

@@ -1,12 +1,10 @@
 // The editor build under test: one code-server per run on the loopback
 // interface, and its command-line interface for installing and listing.
 import { spawn, execFile } from 'node:child_process';
-import { join } from 'node:path';
 import { once } from 'node:events';
+import { codeServerCommand, serverOptions } from './build.js';
 
-// As scripts/install-code-server.sh puts it; an empty CODE_SERVER_DIR means the default there too.
-const codeServerDir = process.env.CODE_SERVER_DIR || '/opt/quillvane-code-server-4.100.3';
-export const codeServerBin = join(codeServerDir, 'node_modules/.bin/code-server');
+const [program, ...leading] = codeServerCommand;
 
 const startTimeoutMs = 60_000;
 const stopTimeoutMs = 10_000;
@@ -25,7 +23,7 @@ export function serverEnv(dirs, extra = {}) {
 // a non-zero exit, so callers can assert on a refusal.
 export function runCli(dirs, args, env = serverEnv(dirs)) {
     return new Promise((resolve) => {
-        execFile(codeServerBin, [...commonArgs(dirs), ...args], { env },
+        execFile(program, [...leading, ...commonArgs(dirs), ...args], { env },
             (error, stdout, stderr) => resolve({
                 status: error ? (error.code ?? 1) : 0,
                 output: stdout + stderr,
@@ -37,12 +35,13 @@ export function runCli(dirs, args, env = serverEnv(dirs)) {
 // `stop` ends the whole group, the extension host and its helpers included.
 export async function startServer(dirs, env, extraArgs = []) {
     const args = [
+        ...leading,
         '--bind-addr', '127.0.0.1:0', '--auth', 'none',
         ...commonArgs(dirs),
         '--disable-workspace-trust', '--disable-telemetry', '--disable-update-check',
-        '--ignore-last-opened', ...extraArgs,
+        '--ignore-last-opened', ...serverOptions, ...extraArgs,
     ];
-    const child = spawn(codeServerBin, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(program, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
     let log = '';
     const exited = once(child, 'exit');
     const url = await new Promise((resolve, reject) => {
@@ -54,7 +53,7 @@ export async function startServer(dirs, env, extraArgs = []) {
         };
         child.stdout.on('data', onData);
         child.stderr.on('data', onData);
-        child.on('error', (e) => { clearTimeout(timer); reject(new Error(`start code-server ${codeServerBin}: ${e.message}`)); });
+        child.on('error', (e) => { clearTimeout(timer); reject(new Error(`start code-server ${codeServerCommand.join(' ')}: ${e.message}`)); });
         exited.then(([code, signal]) => { clearTimeout(timer); reject(new Error(`start code-server: exited early (${code ?? signal})\n${log}`)); });
     });
 

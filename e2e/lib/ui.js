@@ -11,9 +11,14 @@ import { waitFor } from './wait.js';
 // keeps the rest in the centre only, and a test acts faster than that.
 const center = '.notifications-center';
 
+// The show command is sometimes lost while the workbench is busy; it is sent
+// again until the centre is up.
 export async function showNotificationCenter(s) {
-    await s.link.call('execute', { command: 'notifications.showList' });
-    await s.page.locator(`${center}.visible`).waitFor();
+    const shown = s.page.locator(`${center}.visible`);
+    await waitFor('notification centre shown', async () => {
+        await s.link.call('execute', { command: 'notifications.showList' });
+        return shown.waitFor({ timeout: 2_000 }).then(() => true, () => false);
+    }, { timeoutMs: 30_000 });
 }
 
 // Closes every notification; the centre stays open for the next ones.
@@ -59,6 +64,22 @@ export async function waitForQuickInput(page) {
     const widget = page.locator('.quick-input-widget');
     await widget.waitFor({ state: 'visible' });
     return widget;
+}
+
+// The quick input's text field; some builds keep hidden checkboxes beside it.
+export function quickInputField(widget) {
+    return widget.locator('input.input');
+}
+
+// Escape goes to an open notification centre first on newer builds, so it is
+// pressed until the quick input is gone.
+export async function closeQuickInput(page) {
+    const widget = page.locator('.quick-input-widget');
+    await waitFor('quick input closed', async () => {
+        if (!await widget.isVisible()) return true;
+        await page.keyboard.press('Escape');
+        return widget.waitFor({ state: 'hidden', timeout: 1_000 }).then(() => true, () => false);
+    });
 }
 
 // The quick pick's rows, in order, as shown (icons are not text).

@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { repoRoot } from './fixtures.js';
-import { codeServerBin } from './code-server.js';
+import { codeServerCommand } from './build.js';
 
 const wineDir = join(repoRoot, 'installer/test/wine');
 export const buildDir = join(repoRoot, 'build/e2e/wine');
@@ -52,7 +52,7 @@ while [ $n -gt 0 ]; do
     if [ "$prev" = --install-extension ]; then set -- "$@" "$(winepath -u "$arg")"; else set -- "$@" "$arg"; fi
     prev=$arg
 done
-${q(codeServerBin)} --user-data-dir ${q(dirs.userData)} --extensions-dir ${q(dirs.extensions)} "$@"
+${codeServerCommand.map(q).join(' ')} --user-data-dir ${q(dirs.userData)} --extensions-dir ${q(dirs.extensions)} "$@"
 echo $? > ${q(status)}.tmp
 mv ${q(status)}.tmp ${q(status)}
 `);

@@ -10,8 +10,8 @@ import { openSession, waitForActivation } from '../lib/session.js';
 import { clientFiles, outputChannelText, repoRoot } from '../lib/fixtures.js';
 import { waitFor } from '../lib/wait.js';
 import {
-    clearNotifications, clickNotificationButton, notification, notificationButtons, notificationMessage,
-    quickPickRows, statusBarEntry, waitForQuickInput, webviewFrame,
+    clearNotifications, clickNotificationButton, closeQuickInput, notification, notificationButtons, notificationMessage,
+    quickInputField, quickPickRows, statusBarEntry, waitForQuickInput, webviewFrame,
 } from '../lib/ui.js';
 
 const serverEntry = { command: 'quillvane', args: ['mcp'] };
@@ -164,10 +164,11 @@ describe('QuillVane in code-server', () => {
         const box = await waitForQuickInput(s.page);
         assert.match(await box.locator('.quick-input-message').innerText(),
             /^Describe the bug or task to fix autonomously with local Ollama:/);
-        assert.equal(await box.locator('input').getAttribute('placeholder'),
+        const field = quickInputField(box);
+        assert.equal(await field.getAttribute('placeholder'),
             'e.g. Fix ZeroDivisionError in calculation function when total_count is 0');
-        await box.locator('input').fill(issue);
-        await box.locator('input').press('Enter');
+        await field.fill(issue);
+        await field.press('Enter');
         await started;
 
         const [call] = await callsAfter(n);
@@ -222,10 +223,9 @@ describe('QuillVane in code-server', () => {
         const n = s.fx.standinCalls().length;
         await statusBarEntry(s.page, 'QuillVane').click();
         let menu = await waitForQuickInput(s.page);
-        assert.equal(await menu.locator('input').getAttribute('placeholder'), 'Select a QuillVane Action');
+        assert.equal(await quickInputField(menu).getAttribute('placeholder'), 'Select a QuillVane Action');
         assert.deepEqual(await quickPickRows(menu), rows);
-        await s.page.keyboard.press('Escape');
-        await menu.waitFor({ state: 'hidden' });
+        await closeQuickInput(s.page);
 
         await statusBarEntry(s.page, 'QuillVane').click();
         menu = await waitForQuickInput(s.page);
@@ -271,8 +271,7 @@ describe('QuillVane in code-server', () => {
         r = await press('Autonomous Bug Repair');
         const box = await waitForQuickInput(s.page);
         assert.match(await box.locator('.quick-input-message').innerText(), /^Describe the bug/);
-        await s.page.keyboard.press('Escape');
-        await box.waitFor({ state: 'hidden' });
+        await closeQuickInput(s.page);
 
         await press('GPU & VRAM Status', 'QuillVane Hardware Status: ');
         await press('Setup MCP Config', 'QuillVane MCP is already configured in all active AI environments.');

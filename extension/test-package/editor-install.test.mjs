@@ -1,5 +1,5 @@
 // A real editor build installs the package: code-server, as scripts/install-code-server.sh
-// puts it in CODE_SERVER_DIR (make test-deps runs that script).
+// installs it (make test-deps runs that script); E2E_CODE_SERVER picks the build.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -7,12 +7,14 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { packVsix, writeIfChanged } from '../scripts/pack-vsix.mjs';
 import { EXTENSION_DIR, extensionCopy, readManifest, tempDir } from './support.mjs';
-import { codeServerBin } from '../../e2e/lib/code-server.js';
+import { codeServerCommand } from '../../e2e/lib/build.js';
 
 // Runs code-server's command line against fresh profile, extension and config folders.
 function codeServer(profile, args) {
-  assert.ok(fs.existsSync(codeServerBin), `${codeServerBin} is missing: run scripts/install-code-server.sh`);
-  return spawnSync(codeServerBin, [
+  const [program, ...leading] = codeServerCommand;
+  assert.ok(leading.every((f) => fs.existsSync(f)), `${leading} is missing: run scripts/install-code-server.sh`);
+  return spawnSync(program, [
+    ...leading,
     '--extensions-dir', path.join(profile, 'extensions'),
     '--user-data-dir', path.join(profile, 'user-data'),
     ...args,
