@@ -68,7 +68,12 @@ for version in "$@"; do
     # The nested install must have taken the seeded archive or the shipped
     # binary, not a download; the version check gets a throwaway config
     # folder, since code-server writes one.
-    "$dir/node_modules/code-server/lib/vscode/node_modules/@vscode/ripgrep/bin/rg" --version >/dev/null
+    modules=$dir/node_modules/code-server/lib/vscode/node_modules/@vscode
+    rg_found=
+    for rg in "$modules/ripgrep/bin/rg" "$modules/ripgrep-universal/bin/linux-x64/rg"; do
+        if [ -x "$rg" ]; then "$rg" --version >/dev/null; rg_found=$rg; fi
+    done
+    [ -n "$rg_found" ] || { echo "install-code-server: no ripgrep under $modules" >&2; exit 1; }
     XDG_CONFIG_HOME=$tmp "$node_bin/node" "$dir/node_modules/code-server/out/node/entry.js" --version
     rm -rf "$tmp"
     cp "$pin/package-lock.json" "$stamp"
