@@ -7,7 +7,7 @@ EXE  := dist/QuillVaneSetup.exe
 
 # Debian packages; each list is installed when something in it is missing.
 BUILD_APT := make cmake nodejs g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-TEST_APT  := wine wine64 googletest chromium libkrb5-dev ripgrep
+TEST_APT  := wine wine64 googletest chromium libkrb5-dev libsecret-1-dev ripgrep
 
 .PHONY: all test build-deps test-deps clean FORCE
 
@@ -17,8 +17,14 @@ build-deps:
 	scripts/apt-install.sh $(BUILD_APT)
 	scripts/npm-ci.sh extension
 
+# The editor builds the e2e suite runs on, from its table (read once Node is installed).
+E2E_BUILDS = $(shell node -e 'console.log(Object.keys(require("./e2e/builds.json")).join(" "))')
+# The oldest Node the editors the manifest admits run extensions on.
+NODE_FLOOR := 16.20.2
+
 test-deps: build-deps
 	scripts/apt-install.sh $(TEST_APT)
+	scripts/install-node.sh $(NODE_FLOOR) >/dev/null
 	scripts/install-code-server.sh
 
 $(VSIX): build-deps FORCE
@@ -35,9 +41,10 @@ $(EXE): $(VSIX) build-deps FORCE
 test: all test-deps
 	rm -rf build/test-results
 	-scripts/run-suite.sh runtime npm --prefix extension run test:runtime
+	-scripts/run-suite.sh runtime-node16 scripts/test-runtime-node.sh $(NODE_FLOOR)
 	-scripts/run-suite.sh package npm --prefix extension run test:package
 	-scripts/run-suite.sh installer installer/test.sh
-	-scripts/run-suite.sh e2e e2e/run.sh
+	-for b in $(E2E_BUILDS); do scripts/run-suite.sh e2e-$$b e2e/run.sh $$b; done
 	scripts/test-summary.sh
 
 clean:

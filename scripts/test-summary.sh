@@ -6,7 +6,7 @@ passed=0 failed=0 bad=0
 for f in "$results"/*.count; do
     [ -e "$f" ] || continue
     read -r name p x status < "$f"
-    printf '  %-12s %5d passed, %d failed\n' "$name" "$p" "$x"
+    printf '  %-15s %5d passed, %d failed\n' "$name" "$p" "$x"
     passed=$((passed + p)); failed=$((failed + x))
     [ "$status" -ne 0 ] && bad=1
 done
