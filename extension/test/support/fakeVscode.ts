@@ -1,8 +1,8 @@
 // A small stand-in for the editor's API module, for tests in plain Node. It
 // records what the extension shows and registers, and lets a test choose the
-// user's answers. `reset()` starts every test from a clean editor. What it
-// hands to the sources is typed against the editor's own interfaces, so a fake
-// that drifts from the API fails to compile.
+// user's answers. `reset()` starts every test from a clean editor. The output
+// channel implements the editor's own interface, so a fake channel that drifts
+// from the API fails to compile.
 import type * as vscode from "vscode";
 
 export class Uri {
@@ -39,7 +39,7 @@ export interface Notification {
 }
 
 export interface FakeChannel extends RecordedDisposable, vscode.OutputChannel {
-  // Whole lines; append() and replace() are not used by the extension.
+  // What was written, one entry per call; the extension writes whole lines.
   lines: string[];
   // preserveFocus of each show() call, in order.
   shows: (boolean | undefined)[];
