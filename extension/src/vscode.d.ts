@@ -7,6 +7,7 @@ declare module "vscode" {
   }
 
   export class Uri {
+    readonly scheme: string;
     readonly fsPath: string;
   }
 
@@ -78,6 +79,11 @@ declare module "vscode" {
     preview?: boolean;
   }
 
+  export interface TerminalOptions {
+    name?: string;
+    env?: { [key: string]: string | null | undefined };
+  }
+
   export interface Terminal {
     readonly name: string;
     show(preserveFocus?: boolean): void;
@@ -137,7 +143,7 @@ declare module "vscode" {
     function showErrorMessage(message: string, ...items: string[]): Thenable<string | undefined>;
     function withProgress<R>(options: ProgressOptions, task: () => Thenable<R>): Thenable<R>;
     function showTextDocument(document: TextDocument, options?: TextDocumentShowOptions): Thenable<TextEditor>;
-    function createTerminal(name?: string): Terminal;
+    function createTerminal(options: TerminalOptions): Terminal;
     function registerWebviewViewProvider(viewId: string, provider: WebviewViewProvider): Disposable;
   }
 
