@@ -32,6 +32,8 @@ export async function listenForAgent() {
                     if (msg.ok) p.resolve(msg.value); else p.reject(new Error(`${p.op} in extension host: ${msg.error}`));
                 }
             });
+            // A reset connection is reported by the close that follows.
+            s.on('error', () => {});
             s.on('close', () => {
                 for (const p of pending.values()) p.reject(new Error(`${p.op}: agent link closed`));
                 pending.clear();
