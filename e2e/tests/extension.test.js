@@ -89,15 +89,19 @@ describe('QuillVane in code-server', () => {
         await outputHas(new RegExp(`\\[QuillVane\\] Skipping ${join(ws, clientFiles.cursorWorkspace.path)}: \\S.*\\n`));
     });
 
-    it('configure command: nothing to do, then one file written again after it was removed', async () => {
+    it('configure command: the file it cannot take is reported, then one file written again after it was removed', async () => {
+        const couldNot = 'QuillVane could not configure 1 location(s). See the output for details.';
         await execute('quillvane.configureMCP');
-        await notification(s, 'QuillVane MCP is already configured in all active AI environments.');
+        const w = await notification(s, couldNot);
+        assert.deepEqual(await notificationButtons(w), ['View Output']);
 
+        await clearNotifications(s);
         rmSync(join(ws, clientFiles.vscodeWorkspace.path));
         await execute('quillvane.configureMCP');
         const t = await notification(s, 'locations)!');
         assert.equal(await notificationMessage(t), '🎉 QuillVane successfully configured for Claude Desktop & Cursor (1 locations)!');
         assert.deepEqual(await notificationButtons(t), ['View Output']);
+        await notification(s, couldNot);
         assert.equal(readFileSync(join(ws, clientFiles.vscodeWorkspace.path), 'utf8'), written(editorFile));
     });
 
@@ -311,7 +315,8 @@ describe('QuillVane in code-server', () => {
         await box.waitFor({ state: 'hidden' });
 
         await press('GPU & VRAM Status', 'QuillVane Hardware Status: ');
-        await press('Setup MCP Config', 'QuillVane MCP is already configured in all active AI environments.');
+        // The workspace's Cursor file holds comments: the pass cannot take it.
+        await press('Setup MCP Config', 'QuillVane could not configure 1 location(s). See the output for details.');
         // Dismissed repair ran nothing; slice, copy and health ran once each.
         assert.deepEqual(s.fx.standinCalls().slice(r.n).map((c) => c.argv), [['info']]);
     });
