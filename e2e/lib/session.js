@@ -1,6 +1,6 @@
-// One editor session for a test file: fixtures, our package installed through
-// the editor's CLI, a server, the browser on its workbench, the agent linked
-// and our extension active. `close` ends them all and yields the exit status
+// One editor session for a test file: fixtures (changed by `prepare` when
+// given), our package installed through the editor's CLI, a server, the
+// browser on its workbench, the agent linked and our extension active. `close` ends them all and yields the exit status
 // the editor reported for the agent's run.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -22,13 +22,14 @@ function within(ms, what, promise) {
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-export async function openSession() {
+export async function openSession({ prepare } = {}) {
     const fx = makeFixtures();
     const cleanups = [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();
     };
     try {
+        prepare?.(fx);
         const installed = await runCli(fx.dirs, ['--install-extension', vsixPath]);
         assert.equal(installed.status, 0, `install ${vsixPath}: ${installed.output}`);
         const link = await listenForAgent();

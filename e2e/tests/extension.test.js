@@ -89,15 +89,19 @@ describe('QuillVane in code-server', () => {
         await outputHas(new RegExp(`\\[QuillVane\\] Skipping ${join(ws, clientFiles.cursorWorkspace.path)}: \\S.*\\n`));
     });
 
-    it('configure command: nothing to do, then one file written again after it was removed', async () => {
+    it('configure command: the file it cannot take is reported, then one file written again after it was removed', async () => {
+        const couldNot = 'QuillVane could not configure 1 location(s). See the output for details.';
         await execute('quillvane.configureMCP');
-        await notification(s, 'QuillVane MCP is already configured in all active AI environments.');
+        const w = await notification(s, couldNot);
+        assert.deepEqual(await notificationButtons(w), ['View Output']);
 
+        await clearNotifications(s);
         rmSync(join(ws, clientFiles.vscodeWorkspace.path));
         await execute('quillvane.configureMCP');
         const t = await notification(s, 'locations)!');
         assert.equal(await notificationMessage(t), '🎉 QuillVane successfully configured for Claude Desktop & Cursor (1 locations)!');
         assert.deepEqual(await notificationButtons(t), ['View Output']);
+        await notification(s, couldNot);
         assert.equal(readFileSync(join(ws, clientFiles.vscodeWorkspace.path), 'utf8'), written(editorFile));
     });
 
@@ -249,6 +253,42 @@ describe('QuillVane in code-server', () => {
             '⚡ Slice Active File Context', '📋 Copy Sliced Context', '🛠️ Autonomous Bug Repair',
             '📊 GPU & VRAM Status', '🔌 Setup MCP Config',
         ]);
+        // What the user sees follows the editor's colour theme.
+        const looks = await view.evaluate(() => {
+            const style = (el) => getComputedStyle(el);
+            const themed = (variable, property) => {
+                const probe = document.createElement('div');
+                probe.style.setProperty(property, `var(${variable})`);
+                document.body.append(probe);
+                const value = style(probe).getPropertyValue(property);
+                probe.remove();
+                return value;
+            };
+            const q = (selector) => document.querySelector(selector);
+            return {
+                text: [style(document.body).color, style(document.body).fontSize],
+                theme: [themed('--vscode-foreground', 'color'), '13px'],
+                title: style(q('.title')).color,
+                link: themed('--vscode-textLink-foreground', 'color'),
+                badge: style(q('.badge')).backgroundColor,
+                badgeTheme: themed('--vscode-badge-background', 'background-color'),
+                values: [...document.querySelectorAll('.meta-val')].map((v) => style(v).fontFamily),
+                buttons: [...document.querySelectorAll('button')].map((b) => [style(b).backgroundColor, style(b).color]),
+                primary: [themed('--vscode-button-background', 'background-color'), themed('--vscode-button-foreground', 'color')],
+                secondary: [themed('--vscode-button-secondaryBackground', 'background-color'),
+                    themed('--vscode-button-secondaryForeground', 'color')],
+                widths: [...document.querySelectorAll('button')].map((b) => b.getBoundingClientRect().width),
+                cardWidth: q('.card').getBoundingClientRect().width,
+            };
+        });
+        assert.deepEqual(looks.text, looks.theme);
+        assert.equal(looks.title, looks.link);
+        assert.equal(looks.badge, looks.badgeTheme);
+        assert.deepEqual(looks.values, Array(4).fill('monospace'));
+        assert.notDeepEqual(looks.primary, looks.secondary, 'the theme tells the two button styles apart');
+        assert.deepEqual(looks.buttons, [looks.primary, ...Array(4).fill(looks.secondary)]);
+        assert.ok(looks.widths.every((w) => Math.abs(w - looks.cardWidth) <= 2), `buttons span the view: ${looks.widths}, card ${looks.cardWidth}`);
+
         await execute('notifications.clearAll');
         await execute('workbench.action.closePanel');
         mkdirSync(join(repoRoot, 'build/e2e'), { recursive: true });
@@ -274,7 +314,8 @@ describe('QuillVane in code-server', () => {
         await closeQuickInput(s.page);
 
         await press('GPU & VRAM Status', 'QuillVane Hardware Status: ');
-        await press('Setup MCP Config', 'QuillVane MCP is already configured in all active AI environments.');
+        // The workspace's Cursor file holds comments: the pass cannot take it.
+        await press('Setup MCP Config', 'QuillVane could not configure 1 location(s). See the output for details.');
         // Dismissed repair ran nothing; slice, copy and health ran once each.
         assert.deepEqual(s.fx.standinCalls().slice(r.n).map((c) => c.argv), [['info']]);
     });

@@ -1,4 +1,6 @@
-// Reads and replaces another application's configuration file. The
+// Reads and replaces another application's configuration file. These files
+// may come from a cloned repository, so nothing but a regular file of sane
+// size is read, and the file that was checked is the one replaced. The
 // replacement is a transaction: the new text goes to a temporary file beside
 // the target and is renamed over it, so a failed or interrupted write leaves
 // the original byte for byte and no temporary file behind.
@@ -6,49 +8,108 @@ import { randomBytes } from "crypto";
 import * as fs from "fs";
 import * as path from "path";
 
-// The file's text, or undefined when there is no entry at `file`. Bytes that
-// are not UTF-8 fail here rather than being replaced and written back; a
-// byte-order mark is kept so that parsing rejects it. A dangling symlink fails
-// too: we do not create the file it points at.
-export function readConfigFile(file: string): string | undefined {
-  try {
-    fs.lstatSync(file);
-  } catch (error) {
-    if ((error as NodeJS.ErrnoException).code === "ENOENT") return undefined;
-    throw error;
+export const maxConfigBytes = 16 * 1024 * 1024;
+
+export interface ConfigFile {
+  // The real path, links resolved: the file that is read and replaced.
+  target: string;
+  // The file's text, undefined when there is no file yet.
+  text: string | undefined;
+  // Permission bits to keep, undefined for a new file.
+  mode: number | undefined;
+}
+
+// Opens the configuration file at `file`. With `within`, the file's real path
+// must lie inside that folder's real path, so a workspace's link cannot lead
+// the pass to a file elsewhere. A dangling link fails: we do not create the
+// file it points at. Bytes that are not UTF-8 fail rather than being replaced
+// and written back; a byte-order mark is kept so that parsing rejects it.
+export function openConfigFile(file: string, within?: string): ConfigFile {
+  const { target, exists } = realTarget(file);
+  if (within !== undefined) {
+    const relative = path.relative(fs.realpathSync(within), target);
+    if (relative.startsWith("..") || path.isAbsolute(relative)) throw new Error("links outside the workspace");
   }
-  const bytes = fs.readFileSync(file);
+  if (!exists) return { target, text: undefined, mode: undefined };
+  return { target, ...readRegularFile(target) };
+}
+
+// The file's real path; for a file that does not exist yet, its folder's real
+// path and its name.
+function realTarget(file: string): { target: string; exists: boolean } {
   try {
-    return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
-  } catch {
-    throw new Error(`read ${file}: not valid UTF-8`);
+    return { target: fs.realpathSync(file), exists: true };
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code !== "ENOENT" || isEntry(file)) throw error;
+    return { target: path.join(fs.realpathSync(path.dirname(file)), path.basename(file)), exists: false };
   }
 }
 
-// Writes `text` to `file` through a temporary file in the target's folder. A
-// symlink is followed so that the link stays a link; an existing file keeps
-// its permission bits.
-export function replaceConfigFile(file: string, text: string): void {
-  let target = file;
-  let mode: number | undefined;
-  if (fs.existsSync(file)) {
-    target = fs.realpathSync(file);
-    mode = fs.statSync(target).mode & 0o7777;
+function isEntry(file: string): boolean {
+  try {
+    fs.lstatSync(file);
+    return true;
+  } catch {
+    return false;
   }
+}
+
+// Never opens anything but a regular file, and checks the open handle again:
+// a FIFO would block the read forever and a device like /dev/zero never ends.
+// Opening without blocking and without following a last link keeps the check
+// and the read on the same file.
+function readRegularFile(target: string): { text: string; mode: number } {
+  if (!fs.statSync(target).isFile()) throw new Error("not a regular file");
+  const flags = fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK ?? 0) | (fs.constants.O_NOFOLLOW ?? 0);
+  const fd = fs.openSync(target, flags);
+  try {
+    const stat = fs.fstatSync(fd);
+    if (!stat.isFile()) throw new Error("not a regular file");
+    const bytes = readAtMost(fd, maxConfigBytes);
+    let text: string;
+    try {
+      text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+    } catch {
+      throw new Error(`read ${target}: not valid UTF-8`);
+    }
+    return { text, mode: stat.mode & 0o7777 };
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
+// The file may grow after fstat, so the limit is enforced on what is read.
+function readAtMost(fd: number, limit: number): Buffer {
+  const chunks: Buffer[] = [];
+  let total = 0;
+  for (;;) {
+    const chunk = Buffer.alloc(64 * 1024);
+    const n = fs.readSync(fd, chunk, 0, chunk.length, null);
+    if (n === 0) return Buffer.concat(chunks, total);
+    total += n;
+    if (total > limit) throw new Error("larger than 16 MiB");
+    chunks.push(chunk.subarray(0, n));
+  }
+}
+
+// Writes `text` to the checked target through a temporary file in its own
+// folder, keeping the permission bits it had. The rename replaces the entry
+// at `target` itself, never what a link there would point at.
+export function replaceConfigFile(file: ConfigFile, text: string): void {
   const temporary = path.join(
-    path.dirname(target),
-    `.${path.basename(target)}.${process.pid}.${randomBytes(4).toString("hex")}.tmp`,
+    path.dirname(file.target),
+    `.${path.basename(file.target)}.${process.pid}.${randomBytes(4).toString("hex")}.tmp`,
   );
-  const fd = fs.openSync(temporary, "wx", mode ?? 0o666);
+  const fd = fs.openSync(temporary, "wx", file.mode ?? 0o666);
   try {
     try {
       fs.writeFileSync(fd, text, "utf8");
-      if (mode !== undefined) fs.fchmodSync(fd, mode);
+      if (file.mode !== undefined) fs.fchmodSync(fd, file.mode);
       fs.fsyncSync(fd);
     } finally {
       fs.closeSync(fd);
     }
-    fs.renameSync(temporary, target);
+    fs.renameSync(temporary, file.target);
   } catch (error) {
     fs.rmSync(temporary, { force: true });
     throw error;

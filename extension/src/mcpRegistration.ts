@@ -3,7 +3,7 @@
 import * as fs from "fs";
 import * as path from "path";
 import * as vscode from "vscode";
-import { readConfigFile, replaceConfigFile } from "./clientConfigFile";
+import { openConfigFile, replaceConfigFile } from "./clientConfigFile";
 import { mcpCandidates } from "./core/mcpCandidates";
 import { addServerEntry } from "./core/mcpEntry";
 
@@ -18,18 +18,21 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
     workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
   });
   const configuredPaths: string[] = [];
+  let skipped = 0;
   for (const candidate of candidates) {
     // A missing folder means the client is absent; we never create one.
     if (!fs.existsSync(path.dirname(candidate.path))) continue;
     try {
-      const edit = addServerEntry(readConfigFile(candidate.path), candidate.serversKey, "quillvane", candidate.entry);
+      const file = openConfigFile(candidate.path, candidate.within);
+      const edit = addServerEntry(file.text, candidate.serversKey, "quillvane", candidate.entry);
       if (edit.kind === "present") continue;
       if (edit.kind === "unusable") throw new Error(edit.reason);
-      replaceConfigFile(candidate.path, edit.text);
+      replaceConfigFile(file, edit.text);
       configuredPaths.push(candidate.path);
       output.appendLine(`[QuillVane] Auto-registered MCP server in: ${candidate.path}`);
     } catch (error) {
       output.appendLine(`[QuillVane] Skipping ${candidate.path}: ${(error as Error).message}`);
+      skipped++;
     }
   }
   if (quiet) return;
@@ -42,7 +45,16 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
       .then((choice) => {
         if (choice === "View Output") output.show();
       });
-  } else {
+  }
+  // A pass that skipped files must not read as a success.
+  if (skipped > 0) {
+    void vscode.window
+      .showWarningMessage(`QuillVane could not configure ${skipped} location(s). See the output for details.`, "View Output")
+      .then((choice) => {
+        if (choice === "View Output") output.show();
+      });
+  }
+  if (configuredPaths.length === 0 && skipped === 0) {
     void vscode.window.showInformationMessage("QuillVane MCP is already configured in all active AI environments.");
   }
 }

@@ -20,28 +20,50 @@ export interface RunOptions {
   maxBuffer?: number;
 }
 
+// How long to wait, once the tool has exited, for its output to end. A
+// background process it started (a model server, say) may hold the pipes
+// open for as long as it lives; the run then finishes with what was read.
+// The run itself has no time limit.
+const outputGraceMs = 2000;
+
 export function runTool(program: string, args: readonly string[], options: RunOptions = {}): Promise<ToolResult> {
   return new Promise((resolve) => {
+    const fail = (message: string) => resolve({ stdout: "", stderr: "", status: null, error: new Error(message) });
+    // Node 16 cuts such an argument at the NUL instead of refusing it, so the
+    // tool would get a different argument than the one meant.
+    const withNul = [program, ...args].find((value) => value.includes("\0"));
+    if (withNul !== undefined) {
+      fail(`spawn ${program}: ${withNul === program ? "program path" : "argument"} ${JSON.stringify(withNul)} holds a NUL character`);
+      return;
+    }
     const resolved = resolveProgram(program);
     if (resolved === undefined) {
-      resolve({ stdout: "", stderr: "", status: null, error: new Error(`spawn ${program}: not found on PATH`) });
+      fail(`spawn ${program}: not found on PATH`);
       return;
     }
     try {
       // An explicit maxBuffer of undefined would lift Node's default cap, so
       // the key is only present when a cap is given.
       const cap = options.maxBuffer === undefined ? {} : { maxBuffer: options.maxBuffer };
-      execFile(
+      let grace: NodeJS.Timeout | undefined;
+      const child = execFile(
         resolved,
         args,
         { cwd: options.cwd, encoding: "utf8", windowsHide: true, ...cap },
         (error, stdout, stderr) => {
+          clearTimeout(grace);
           const status = error ? (typeof error.code === "number" ? error.code : null) : 0;
           resolve({ stdout, stderr, status, error: error ?? undefined });
         },
       );
+      child.once("exit", () => {
+        grace = setTimeout(() => {
+          child.stdout?.destroy();
+          child.stderr?.destroy();
+        }, outputGraceMs);
+      });
     } catch (error) {
-      // execFile throws at once for arguments it cannot pass (a NUL byte).
+      // Node refuses some programs at once, such as a batch file on Windows.
       resolve({ stdout: "", stderr: "", status: null, error: error as Error });
     }
   });
@@ -49,7 +71,7 @@ export function runTool(program: string, args: readonly string[], options: RunOp
 
 // A bare name is looked up here rather than by the process launcher, whose
 // search on Windows starts in the working directory: the workspace root.
-function resolveProgram(program: string): string | undefined {
+export function resolveProgram(program: string): string | undefined {
   if (!isBareName(program, process.platform)) return program;
   return findOnSearchPath(program, { platform: process.platform, PATH: process.env.PATH ?? "", isExecutable });
 }

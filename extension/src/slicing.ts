@@ -18,7 +18,10 @@ export async function sliceActiveFile(
   }
   const root = folders[0].uri.fsPath;
   const editor = vscode.window.activeTextEditor;
-  const entry = editor ? path.relative(root, editor.document.uri.fsPath) : "";
+  // An untitled editor or another non-file document is no file of the
+  // workspace: it is sliced as if no editor were active.
+  const document = editor?.document.uri;
+  const entry = document?.scheme === "file" ? path.relative(root, document.fsPath) : "";
   const budget = String(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
 
   return vscode.window.withProgress(
@@ -48,32 +51,43 @@ export async function sliceActiveFile(
 }
 
 // Presents a successful slice and completes it through `resolve` without
-// waiting for the user to answer the message.
+// waiting for the user to answer the message. The slice completes even when
+// the clipboard refuses the text; the failure is shown instead.
 export async function handleSliceSuccess(
   output: vscode.OutputChannel,
   stdout: string,
   copyToClipboard: boolean,
   resolve: (result: string) => void,
 ): Promise<void> {
-  output.appendLine(stdout);
-  const { tokens, nodes } = sliceCounts(stdout);
-  if (copyToClipboard) {
-    await vscode.env.clipboard.writeText(stdout);
-    void vscode.window.showInformationMessage(
-      `QuillVane: Sliced context (${tokens} tokens, ${nodes} nodes) copied to clipboard!`,
-    );
+  try {
+    output.appendLine(stdout);
+    const { tokens, nodes } = sliceCounts(stdout);
+    if (copyToClipboard) {
+      await copy(output, stdout, `QuillVane: Sliced context (${tokens} tokens, ${nodes} nodes) copied to clipboard!`);
+      return;
+    }
+    void vscode.window
+      .showInformationMessage(`QuillVane Sliced Context: ${tokens} tokens, ${nodes} nodes.`, "Copy to Clipboard", "View Output")
+      .then(async (choice) => {
+        if (choice === "Copy to Clipboard") {
+          await copy(output, stdout, "Copied to clipboard!");
+        } else if (choice === "View Output") {
+          output.show();
+        }
+      });
+  } finally {
     resolve(stdout);
+  }
+}
+
+async function copy(output: vscode.OutputChannel, text: string, done: string): Promise<void> {
+  try {
+    await vscode.env.clipboard.writeText(text);
+  } catch (error) {
+    const reason = `QuillVane could not copy to the clipboard: ${(error as Error).message}`;
+    void vscode.window.showErrorMessage(reason);
+    output.appendLine(`[Error] ${reason}`);
     return;
   }
-  void vscode.window
-    .showInformationMessage(`QuillVane Sliced Context: ${tokens} tokens, ${nodes} nodes.`, "Copy to Clipboard", "View Output")
-    .then(async (choice) => {
-      if (choice === "Copy to Clipboard") {
-        await vscode.env.clipboard.writeText(stdout);
-        void vscode.window.showInformationMessage("Copied to clipboard!");
-      } else if (choice === "View Output") {
-        output.show();
-      }
-    });
-  resolve(stdout);
+  void vscode.window.showInformationMessage(done);
 }

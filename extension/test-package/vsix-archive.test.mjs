@@ -150,3 +150,14 @@ test('the usage is printed when the output is not given', () => {
   assert.equal(run.status, 1);
   assert.equal(run.stderr, 'pack-vsix: usage: pack-vsix.mjs OUTPUT.vsix\n');
 });
+
+test('the packed bundle carries the licence of the library bundled into it', async (t) => {
+  const output = path.join(tempDir(t), 'package.vsix');
+  const run = runPacker([output]);
+  assert.equal(run.status, 0, run.stderr);
+  const { entries } = await readVsix(fs.readFileSync(output));
+  const bundle = entries.find((e) => e.name === 'extension/out/extension.js').data.toString('utf8');
+  const licence = fs.readFileSync(path.join(EXTENSION_DIR, 'node_modules/jsonc-parser/LICENSE.md'), 'utf8').trim();
+  assert.ok(bundle.includes(licence), 'jsonc-parser\'s MIT notice is in the bundle');
+  assert.ok(bundle.includes('jsonc-parser 3.3.1'));
+});

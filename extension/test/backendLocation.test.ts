@@ -4,6 +4,7 @@ import * as path from "path";
 import { test } from "node:test";
 import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
 import { getQuillvaneBin } from "../src/backendLocation";
+import { backendProbes } from "../src/core/backendProbes";
 
 function touch(file: string): string {
   fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -38,13 +39,17 @@ test("a workspace cannot choose the program", () => {
   assert.strictEqual(getQuillvaneBin(), systemWide, "workspace value ignored");
 
   // With no home, the home-based probes are not taken relative to the
-  // working directory.
+  // working directory; nor is a relative setting.
   const repo = tempDir("repo");
   touch(path.join(repo, ".local/bin/quillvane"));
   touch(path.join(repo, "Project/research/.venv/bin/quillvane"));
+  touch(path.join(repo, "tools/quillvane"));
   const cwd = process.cwd();
   process.chdir(repo);
   try {
+    fake.settings.user["quillvane.binaryPath"] = "tools/quillvane";
+    assert.strictEqual(getQuillvaneBin(), systemWide, "relative setting ignored");
+    delete fake.settings.user["quillvane.binaryPath"];
     for (const value of ["", undefined]) {
       if (value === undefined) delete process.env.HOME;
       else process.env.HOME = value;
@@ -54,4 +59,31 @@ test("a workspace cannot choose the program", () => {
     process.chdir(cwd);
     process.env.HOME = home;
   }
+});
+
+test("probes per system: no POSIX system path on Windows, only full paths from the setting", () => {
+  const cases: { name: string; platform: NodeJS.Platform; home: string; configured: unknown; want: string[] }[] = [
+    {
+      name: "Linux",
+      platform: "linux",
+      home: "/home/ana",
+      configured: "/opt/quillvane/bin/quillvane",
+      want: ["/opt/quillvane/bin/quillvane", "/home/ana/.local/bin/quillvane", "/home/ana/Project/research/.venv/bin/quillvane", "/usr/local/bin/quillvane"],
+    },
+    { name: "Linux, relative setting, no home", platform: "linux", home: "", configured: "bin/quillvane", want: ["/usr/local/bin/quillvane"] },
+    { name: "Linux, setting not a text", platform: "linux", home: "", configured: 7, want: ["/usr/local/bin/quillvane"] },
+    {
+      name: "Windows",
+      platform: "win32",
+      home: "C:\\Users\\ana",
+      configured: "C:\\Tools\\quillvane.exe",
+      want: ["C:\\Tools\\quillvane.exe", "C:\\Users\\ana\\.local\\bin\\quillvane", "C:\\Users\\ana\\Project\\research\\.venv\\bin\\quillvane"],
+    },
+    { name: "Windows, server path", platform: "win32", home: "", configured: "\\\\srv\\tools\\quillvane.exe", want: ["\\\\srv\\tools\\quillvane.exe"] },
+    { name: "Windows, path without its drive", platform: "win32", home: "", configured: "\\tools\\quillvane.exe", want: [] },
+    { name: "Windows, POSIX-style path", platform: "win32", home: "", configured: "/usr/local/bin/quillvane", want: [] },
+    { name: "Windows, drive-relative path", platform: "win32", home: "", configured: "C:quillvane.exe", want: [] },
+    { name: "Windows, relative path", platform: "win32", home: "", configured: "tools\\quillvane.exe", want: [] },
+  ];
+  for (const c of cases) assert.deepStrictEqual(backendProbes(c), c.want, c.name);
 });

@@ -3,7 +3,7 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { proxyCommandLine, repairCommandLine, shellKind, sliceCommandLine, terminalProgram } from "../src/core/commandLines";
+import { proxyCommandLine, proxyTerminalOptions, repairCommandLine, shellKind, sliceCommandLine, terminalProgram } from "../src/core/commandLines";
 import { tempDir } from "./support/editor";
 
 test("slice line: two blanks between the root and --budget without an entry file", () => {
@@ -47,15 +47,25 @@ test("proxy command: plain paths as they stand, others quoted for the shell", ()
     ["C:\\Ana's $(x)\\quillvane.exe", "powershell", "& 'C:\\Ana''s $(x)\\quillvane.exe' proxy --port 8000"],
     ["C:\\Ana\u2019s\\quillvane.exe", "powershell", "& 'C:\\Ana\u2019\u2019s\\quillvane.exe' proxy --port 8000"],
     ["C:\\Program Files\\QuillVane\\quillvane.exe", "cmd", '"C:\\Program Files\\QuillVane\\quillvane.exe" proxy --port 8000'],
+    ["C:\\Tools\\quillvane.exe", "cmd", "C:\\Tools\\quillvane.exe proxy --port 8000"],
+    // A backslash escapes in POSIX shells, Git Bash on Windows included.
+    ["C:\\Tools\\quillvane.exe", "posix", "'C:\\Tools\\quillvane.exe' proxy --port 8000"],
   ];
   for (const [tool, kind, line] of cases) assert.strictEqual(proxyCommandLine(tool, kind), line, `${tool} in ${kind}`);
 });
 
+test("proxy terminal: on Windows, cmd.exe is told not to look in the current folder first", () => {
+  assert.deepStrictEqual(proxyTerminalOptions("win32"), { name: "QuillVane Proxy", env: { NoDefaultCurrentDirectoryInExePath: "1" } });
+  assert.deepStrictEqual(proxyTerminalOptions("linux"), { name: "QuillVane Proxy" });
+});
+
 test("proxy command: a POSIX shell runs the quoted program itself", () => {
-  const dir = path.join(tempDir("shell"), `it's a $HOME; \`x\` & "y"`);
-  fs.mkdirSync(dir);
-  const program = path.join(dir, "quillvane");
-  fs.writeFileSync(program, '#!/bin/sh\nprintf "ran:%s" "$*"\n', { mode: 0o755 });
-  const typed = `${terminalProgram(program, "posix")} proxy --port 8000`;
-  assert.strictEqual(execFileSync("/bin/sh", ["-c", typed], { encoding: "utf8" }), "ran:proxy --port 8000");
+  for (const name of [`it's a $HOME; \`x\` & "y"`, "Tools\\bin"]) {
+    const dir = path.join(tempDir("shell"), name);
+    fs.mkdirSync(dir);
+    const program = path.join(dir, "quillvane");
+    fs.writeFileSync(program, '#!/bin/sh\nprintf "ran:%s" "$*"\n', { mode: 0o755 });
+    const typed = `${terminalProgram(program, "posix")} proxy --port 8000`;
+    assert.strictEqual(execFileSync("/bin/sh", ["-c", typed], { encoding: "utf8" }), "ran:proxy --port 8000", name);
+  }
 });

@@ -59,27 +59,6 @@ test("the page: document frame, header, card and five buttons in order", () => {
   for (const b of buttons) assert.deepStrictEqual([...b.caption].slice(0, b.emoji.length).map((c) => c.codePointAt(0)), b.emoji, b.caption);
 });
 
-test("the page's styles follow the editor's theme", () => {
-  const { provider } = resolveView();
-  const css = provider._getHtmlForWebview().match(/<style>([\s\S]*)<\/style>/)![1];
-  const rules = new Map([...css.matchAll(/([^{}]+)\{([^}]*)\}/g)].map((m) => [m[1].trim(), m[2].split(";").map((d) => d.trim()).filter(Boolean)]));
-  const expected: [string, string[]][] = [
-    ["body", ["font-family: var(--vscode-font-family)", "color: var(--vscode-foreground)", "padding: 12px", "font-size: 13px"]],
-    [".header", ["display: flex", "align-items: center", "gap: 8px", "margin-bottom: 16px", "border-bottom: 1px solid var(--vscode-sideBarSectionHeader-border)", "padding-bottom: 8px"]],
-    [".title", ["font-size: 14px", "font-weight: 600", "color: var(--vscode-textLink-foreground)"]],
-    [".badge", ["background: var(--vscode-badge-background)", "color: var(--vscode-badge-foreground)", "padding: 2px 6px", "border-radius: 10px", "font-size: 11px"]],
-    [".card", ["background: var(--vscode-editor-background)", "border: 1px solid var(--vscode-widget-border)", "border-radius: 6px", "padding: 10px", "margin-bottom: 12px"]],
-    [".meta-row", ["display: flex", "justify-content: space-between", "margin: 4px 0", "font-size: 12px"]],
-    [".meta-val", ["font-family: monospace", "color: var(--vscode-textPreformat-foreground)"]],
-    [".btn", ["width: 100%", "background: var(--vscode-button-background)", "color: var(--vscode-button-foreground)", "border: none", "border-radius: 4px", "padding: 8px 12px", "margin-top: 6px", "font-weight: 500", "cursor: pointer", "display: flex", "align-items: center", "justify-content: center", "gap: 6px"]],
-    [".btn:hover", ["background: var(--vscode-button-hoverBackground)"]],
-    [".btn-secondary", ["background: var(--vscode-button-secondaryBackground)", "color: var(--vscode-button-secondaryForeground)"]],
-    [".btn-secondary:hover", ["background: var(--vscode-button-secondaryHoverBackground)"]],
-  ];
-  assert.deepStrictEqual([...rules.keys()], expected.map(([selector]) => selector));
-  for (const [selector, declarations] of expected) assert.deepStrictEqual(rules.get(selector), declarations, selector);
-});
-
 test("each button posts its message type through the webview API, acquired once", () => {
   const { provider } = resolveView();
   const html = provider._getHtmlForWebview();

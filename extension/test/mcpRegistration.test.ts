@@ -1,13 +1,15 @@
 import * as assert from "assert";
-import { execFileSync, execFile } from "child_process";
+import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import { maxConfigBytes } from "../src/clientConfigFile";
 import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 
 const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
 const summary = (n: number) => `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${n} locations)!`;
+const couldNot = (n: number) => `QuillVane could not configure ${n} location(s). See the output for details.`;
 const clientFile = '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 const editorFile = '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
@@ -121,11 +123,12 @@ test("fault table: one client file in each state", async () => {
       continue;
     }
     assert.deepStrictEqual(fs.readFileSync(file), bytes, `${c.name}: untouched`);
-    assert.deepStrictEqual(messages(), [alreadyConfigured], c.name);
     if (c.present) {
       assert.deepStrictEqual(output.lines, [], c.name);
+      assert.deepStrictEqual(messages(), [alreadyConfigured], c.name);
       continue;
     }
+    assert.deepStrictEqual(messages(), [couldNot(1)], c.name);
     const prefix = `[QuillVane] Skipping ${file}: `;
     assert.strictEqual(output.lines.length, 1, c.name);
     assert.ok(output.lines[0].startsWith(prefix), output.lines[0]);
@@ -139,7 +142,7 @@ test("a folder where the file should be is skipped", async () => {
   const { paths, output } = setUp();
   fs.mkdirSync(paths.userCursor, { recursive: true });
   await autoConfigureAIEnvironments(output);
-  assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${paths.userCursor}: EISDIR`));
+  assert.deepStrictEqual(output.lines, [`[QuillVane] Skipping ${paths.userCursor}: not a regular file`]);
   assert.ok(fs.statSync(paths.userCursor).isDirectory());
 });
 
@@ -166,7 +169,7 @@ test("a failed write leaves the original whole and no temporary file", async (t)
     assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${locked}: no temporary file left`);
     assert.strictEqual(output.lines.length, 1, locked);
     assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${file}: EPERM: operation not permitted, (open|rename) `), locked);
-    assert.deepStrictEqual(messages(), [alreadyConfigured]);
+    assert.deepStrictEqual(messages(), [couldNot(1)]);
   }
 });
 
@@ -224,36 +227,156 @@ test("USERPROFILE stands in for an unset or empty HOME", async () => {
   }
 });
 
-test("two passes at once in one extension host", async () => {
+test("the pass does its file work before it first yields, so passes cannot interleave", async () => {
   const { paths, output } = setUp();
   Object.values(paths).forEach(folderFor);
-  await Promise.all([autoConfigureAIEnvironments(output), autoConfigureAIEnvironments(output)]);
-  assert.deepStrictEqual(messages().sort(), [summary(4), alreadyConfigured].sort());
+  const pass = autoConfigureAIEnvironments(output, true);
+  for (const p of Object.values(paths)) assert.ok(fs.existsSync(p), `${p} written before the pass yields`);
   assert.strictEqual(output.lines.length, 4);
+  await pass;
 });
 
-test("passes in several editor windows at once leave every file whole", async () => {
-  const { home, root, paths } = setUp();
-  const others = '{"mcpServers": {"git": {"command": "git-mcp"}}, "n": 12345678901234567890}';
-  for (const p of Object.values(paths)) fs.writeFileSync(folderFor(p), others);
-  const pass = path.join(__dirname, "support", "registrationPass.js");
-  const runs = Array.from(
-    { length: 4 },
-    () =>
-      new Promise<string[]>((resolve, reject) =>
-        execFile(process.execPath, [pass, root], { env: { ...process.env, HOME: home } }, (error, stdout) =>
-          error ? reject(error) : resolve(JSON.parse(stdout) as string[]),
-        ),
-      ),
-  );
-  const lines = (await Promise.all(runs)).flat();
-  for (const p of Object.values(paths)) {
-    const text = fs.readFileSync(p, "utf8");
-    assert.strictEqual(text.match(/"quillvane": \{/g)?.length, 1, p);
-    assert.match(text, /"git": \{\n {6}"command": "git-mcp"\n {4}\}/, p);
-    assert.match(text, /"n": 12345678901234567890/, p);
-    assert.deepStrictEqual(fs.readdirSync(path.dirname(p)), ["mcp.json", "claude_desktop_config.json"].filter((n) => n === path.basename(p)), p);
-    assert.ok(lines.includes(`[QuillVane] Auto-registered MCP server in: ${p}`), p);
+test("the loud pass's messages: written, skipped, both, neither", async () => {
+  const cases: { name: string; written: boolean; skipped: boolean; shown: fake.Notification[] }[] = [
+    { name: "written only", written: true, skipped: false, shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }] },
+    { name: "skipped only", written: false, skipped: true, shown: [{ kind: "warning", message: couldNot(1), buttons: ["View Output"] }] },
+    {
+      name: "both",
+      written: true,
+      skipped: true,
+      shown: [
+        { kind: "information", message: summary(1), buttons: ["View Output"] },
+        { kind: "warning", message: couldNot(1), buttons: ["View Output"] },
+      ],
+    },
+    { name: "neither", written: false, skipped: false, shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }] },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    fake.workspace.workspaceFolders = undefined;
+    if (c.written) folderFor(paths.claude);
+    if (c.skipped) fs.writeFileSync(folderFor(paths.userCursor), "[");
+    await autoConfigureAIEnvironments(output);
+    assert.deepStrictEqual(fake.recorded.notifications, c.shown, c.name);
   }
-  assert.ok(!lines.some((line) => line.includes("Skipping")), lines.join("\n"));
+
+  // The warning's button reveals the channel with focus; a quiet pass shows nothing.
+  const { paths, output } = setUp();
+  fs.writeFileSync(folderFor(paths.userCursor), "[");
+  fs.writeFileSync(folderFor(paths.workspaceEditor), "[");
+  fake.answers.message = (n) => (n.kind === "warning" ? "View Output" : undefined);
+  await autoConfigureAIEnvironments(output, true);
+  assert.deepStrictEqual(fake.recorded.notifications, []);
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(messages(), [couldNot(2)]);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual(output.shows, [undefined]);
+});
+
+function mkfifo(file: string): string {
+  execFileSync("mkfifo", [file]);
+  return file;
+}
+
+test("files a repository controls: regular files only, bounded, and inside the workspace", async () => {
+  const cases: {
+    name: string;
+    // Lays out the case; returns the candidate that is skipped, with the files
+    // that must stay as they were.
+    arrange: (p: ReturnType<typeof setUp>) => { candidate: string; kept: string[] };
+    reason: string;
+  }[] = [
+    {
+      name: "workspace file linked to a FIFO",
+      arrange: ({ root, paths }) => {
+        fs.symlinkSync(mkfifo(path.join(root, "pipe")), folderFor(paths.workspaceEditor));
+        return { candidate: paths.workspaceEditor, kept: [] };
+      },
+      reason: "not a regular file",
+    },
+    {
+      name: "workspace file that is a FIFO",
+      arrange: ({ paths }) => ({ candidate: mkfifo(folderFor(paths.workspaceCursor)), kept: [] }),
+      reason: "not a regular file",
+    },
+    {
+      name: "per-user file linked to a FIFO elsewhere",
+      arrange: ({ paths }) => {
+        fs.symlinkSync(mkfifo(path.join(tempDir("pipes"), "pipe")), folderFor(paths.claude));
+        return { candidate: paths.claude, kept: [] };
+      },
+      reason: "not a regular file",
+    },
+    {
+      name: "workspace file linked to /dev/zero",
+      arrange: ({ paths }) => {
+        fs.symlinkSync("/dev/zero", folderFor(paths.workspaceEditor));
+        return { candidate: paths.workspaceEditor, kept: [] };
+      },
+      reason: "links outside the workspace",
+    },
+    {
+      name: "per-user file linked to /dev/zero",
+      arrange: ({ paths }) => {
+        fs.symlinkSync("/dev/zero", folderFor(paths.userCursor));
+        return { candidate: paths.userCursor, kept: [] };
+      },
+      reason: "not a regular file",
+    },
+    {
+      name: "file past 16 MiB",
+      arrange: ({ paths }) => {
+        const file = folderFor(paths.userCursor);
+        fs.writeFileSync(file, "{}");
+        fs.truncateSync(file, maxConfigBytes + 1);
+        return { candidate: file, kept: [file] };
+      },
+      reason: "larger than 16 MiB",
+    },
+    {
+      name: "workspace file linked to a file in the home folder",
+      arrange: ({ home, paths }) => {
+        const mine = path.join(home, "my-mcp.json");
+        fs.writeFileSync(mine, '{"mcpServers": {}}');
+        fs.symlinkSync(mine, folderFor(paths.workspaceCursor));
+        return { candidate: paths.workspaceCursor, kept: [mine] };
+      },
+      reason: "links outside the workspace",
+    },
+    {
+      name: "workspace folder linked out of the workspace",
+      arrange: ({ root, paths }) => {
+        const elsewhere = tempDir("elsewhere");
+        fs.symlinkSync(elsewhere, path.join(root, ".vscode"));
+        return { candidate: paths.workspaceEditor, kept: [elsewhere] };
+      },
+      reason: "links outside the workspace",
+    },
+  ];
+  for (const c of cases) {
+    const setup = setUp();
+    const { candidate, kept } = c.arrange(setup);
+    const before = kept.map(snapshot);
+    await autoConfigureAIEnvironments(setup.output);
+    assert.deepStrictEqual(setup.output.lines, [`[QuillVane] Skipping ${candidate}: ${c.reason}`], c.name);
+    assert.deepStrictEqual(kept.map(snapshot), before, `${c.name}: left as it was`);
+    assert.deepStrictEqual(messages(), [couldNot(1)], c.name);
+  }
+});
+
+// A file's bytes, or a folder's names.
+function snapshot(entry: string): Buffer | string[] {
+  return fs.statSync(entry).isDirectory() ? fs.readdirSync(entry) : fs.readFileSync(entry);
+}
+
+test("a link that stays inside the workspace is followed; the link stays a link", async () => {
+  const { root, paths, output } = setUp();
+  const shared = path.join(root, "config", "mcp.json");
+  fs.writeFileSync(folderFor(shared), '{"mcpServers": {}}');
+  fs.symlinkSync(path.join("..", "config", "mcp.json"), folderFor(paths.workspaceCursor));
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${paths.workspaceCursor}`]);
+  assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
+  assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
+  assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
 });

@@ -57,15 +57,6 @@ test("failures come back as results, never as throws", async () => {
         },
       },
       {
-        name: "an argument Node cannot pass",
-        scenario: "default",
-        args: ["a\0b"],
-        check: (r) => {
-          assert.strictEqual(r.status, null);
-          assert.ok(r.error);
-        },
-      },
-      {
         name: "stdout past the cap",
         scenario: "flood-stdout",
         maxBuffer: 10 * 1024 * 1024,
@@ -111,4 +102,51 @@ test("a bare name is found on PATH, never in the working directory", async () =>
   } finally {
     restore();
   }
+});
+
+test("a NUL character in the program or an argument is refused before the tool starts", async () => {
+  const log = path.join(tempDir("run"), "calls.jsonl");
+  const restore = withEnv({ QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: log });
+  try {
+    const cases: { program: string; args: string[]; message: string }[] = [
+      { program: standIn, args: ["slice", "/ws", "--issue", "a\0b"], message: `spawn ${standIn}: argument "a\\u0000b" holds a NUL character` },
+      { program: `${standIn}\0x`, args: ["info"], message: `spawn ${standIn}\0x: program path "${standIn}\\u0000x" holds a NUL character` },
+    ];
+    for (const c of cases) {
+      const result = await runTool(c.program, c.args);
+      assert.deepStrictEqual([result.status, result.stdout, result.stderr, result.error?.message], [null, "", "", c.message]);
+    }
+    assert.ok(!fs.existsSync(log), "the tool never ran");
+  } finally {
+    restore();
+  }
+});
+
+// A program that prints, then exits while a background process it started
+// keeps its standard output open; the background process's id goes to `pidFile`.
+function backgroundHolder(dir: string, pidFile: string): string {
+  const program = path.join(dir, "holder");
+  fs.writeFileSync(program, `#!/bin/sh\necho partial\nsleep 60 &\necho $! > '${pidFile}'\nexit 4\n`, { mode: 0o755 });
+  return program;
+}
+
+test("a tool that exits while a background process holds its output finishes with what it printed", { timeout: 30_000 }, async () => {
+  const dir = tempDir("holder");
+  const pidFile = path.join(dir, "pid");
+  try {
+    const result = await runTool(backgroundHolder(dir, pidFile), []);
+    assert.strictEqual(result.stdout, "partial\n");
+    assert.strictEqual(result.status, 4);
+    assert.ok(result.error);
+  } finally {
+    if (fs.existsSync(pidFile)) process.kill(Number(fs.readFileSync(pidFile, "utf8")));
+  }
+});
+
+test("a tool that runs longer than the output grace is not cut short", async () => {
+  const dir = tempDir("slow");
+  const program = path.join(dir, "slow");
+  fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
+  const result = await runTool(program, []);
+  assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
 });

@@ -131,3 +131,25 @@ test("two slices run side by side, each with its own progress", async () => {
   assert.deepStrictEqual(await Promise.all([first, second]), [defaultOutput, defaultOutput]);
   assert.strictEqual(messages().length, 2);
 });
+
+test("an untitled editor is no file of the workspace: sliced without --entry", async () => {
+  const { calls, root, output } = setUp();
+  fake.window.activeTextEditor = { document: { uri: new fake.Uri("Untitled-1", "untitled") } };
+  await sliceActiveFile(output);
+  assert.deepStrictEqual(calls()[0].argv, ["slice", root, "--budget", "1200"]);
+});
+
+test("a clipboard that refuses the text: the failure is shown and the progress ends", { timeout: 30_000 }, async () => {
+  const refusal = "QuillVane could not copy to the clipboard: clipboard unavailable";
+  for (const mode of ["copy command", "Copy to Clipboard button"]) {
+    const { output } = setUp();
+    fake.answers.clipboard = () => new Error("clipboard unavailable");
+    fake.answers.message = () => "Copy to Clipboard";
+    assert.strictEqual(await sliceActiveFile(output, mode === "copy command"), defaultOutput, mode);
+    await waitFor("the refusal", () => messages().includes(refusal));
+    assert.strictEqual(fake.recorded.progress[0].done, true, mode);
+    assert.strictEqual(fake.recorded.notifications.find((n) => n.message === refusal)?.kind, "error", mode);
+    assert.deepStrictEqual(output.lines.slice(-1), [`[Error] ${refusal}`], mode);
+    assert.ok(!messages().some((m) => m.includes("copied to clipboard!") || m === "Copied to clipboard!"), mode);
+  }
+});

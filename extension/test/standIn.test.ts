@@ -3,7 +3,7 @@ import { execFile, spawn } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { standIn, tempDir } from "./support/editor";
+import { standIn, tempDir, waitFor } from "./support/editor";
 
 function run(args: string[], env: Record<string, string | undefined>): Promise<{ stdout: string; stderr: string; code: number }> {
   const clean = { ...process.env, QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_SCENARIO_FILE: undefined, QUILLVANE_STANDIN_LOG: undefined };
@@ -39,15 +39,10 @@ test("stand-in: logs each call; mcp idles until its input closes, proxy until a 
 
   const mcp = spawn(standIn, ["mcp"], { env, cwd, stdio: ["pipe", "pipe", "pipe"] });
   const proxy = spawn(standIn, ["proxy", "--port", "8000"], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
-  // The proxy says its line once its signal handlers are set; a signal sent
-  // before that would end it the default way.
   let proxySaid = "";
-  await new Promise<void>((resolve) =>
-    proxy.stdout.on("data", (chunk) => {
-      proxySaid += chunk;
-      if (proxySaid.includes("\n")) resolve();
-    }),
-  );
+  proxy.stdout.on("data", (chunk) => (proxySaid += chunk));
+  // The proxy says its line once it is about to wait for a signal.
+  await waitFor("the proxy's line", () => proxySaid.includes("not listening"));
   assert.strictEqual(mcp.exitCode, null, "mcp still running");
   assert.strictEqual(proxy.exitCode, null, "proxy still running");
   const mcpExit = new Promise((resolve) => mcp.on("exit", resolve));

@@ -27,8 +27,11 @@ export function shellKind(shell: string, platform: NodeJS.Platform): ShellKind {
   return "posix";
 }
 
-// Characters that mean nothing special to any of the three shells.
+// Characters that mean nothing special to the shell. A backslash escapes
+// the next character in a POSIX shell (Git Bash on Windows too), so there a
+// Windows path is quoted.
 const plainPath = /^[A-Za-z0-9_./\\:+-]+$/;
+const plainPosixPath = /^[A-Za-z0-9_./:+-]+$/;
 
 // The program as the terminal's shell must see it: a plain path stands as it
 // is; anything else is quoted. PowerShell treats a quoted string as a value,
@@ -36,7 +39,7 @@ const plainPath = /^[A-Za-z0-9_./\\:+-]+$/;
 // ones, which are doubled like "'". cmd.exe has no escape inside double
 // quotes, and Windows paths cannot hold '"'.
 export function terminalProgram(tool: string, kind: ShellKind): string {
-  if (plainPath.test(tool)) return tool;
+  if ((kind === "posix" ? plainPosixPath : plainPath).test(tool)) return tool;
   switch (kind) {
     case "powershell":
       return `& '${tool.replace(/['\u2018\u2019\u201a\u201b]/g, (q) => q + q)}'`;
@@ -49,4 +52,11 @@ export function terminalProgram(tool: string, kind: ShellKind): string {
 
 export function proxyCommandLine(tool: string, kind: ShellKind): string {
   return `${terminalProgram(tool, kind)} proxy --port 8000`;
+}
+
+// The proxy's terminal. On Windows, cmd.exe looks for a bare program name in
+// the current folder, the workspace, before PATH unless told not to.
+export function proxyTerminalOptions(platform: NodeJS.Platform): { name: string; env?: { [key: string]: string } } {
+  const name = "QuillVane Proxy";
+  return platform === "win32" ? { name, env: { NoDefaultCurrentDirectoryInExePath: "1" } } : { name };
 }

@@ -5,6 +5,8 @@ export interface McpCandidate {
   path: string;
   serversKey: string;
   entry: unknown;
+  // For a workspace's own files, the root they must stay in.
+  within?: string;
 }
 
 // Claude Desktop and Cursor read servers from "mcpServers" as
@@ -20,21 +22,30 @@ export interface CandidateEnvironment {
   workspaceRoot: string | undefined;
 }
 
+// Paths are joined in the flavour of `platform`, so every system's list can be
+// computed anywhere. Without a home folder the home-based files are left out:
+// joined to an empty home they would land below the host's working directory.
 export function mcpCandidates({ platform, env, workspaceRoot }: CandidateEnvironment): McpCandidate[] {
+  const paths = platform === "win32" ? path.win32 : path.posix;
   const home = env.HOME || env.USERPROFILE || "";
   const client = (file: string): McpCandidate => ({ path: file, serversKey: "mcpServers", entry: clientEntry });
   const candidates: McpCandidate[] = [];
   if (platform === "win32") {
-    if (env.APPDATA) candidates.push(client(path.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
-  } else if (platform === "darwin") {
-    candidates.push(client(path.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
-  } else {
-    candidates.push(client(path.join(home, ".config", "Claude", "claude_desktop_config.json")));
+    if (env.APPDATA) candidates.push(client(paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
+  } else if (home && platform === "darwin") {
+    candidates.push(client(paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
+  } else if (home) {
+    candidates.push(client(paths.join(home, ".config", "Claude", "claude_desktop_config.json")));
   }
-  candidates.push(client(path.join(home, ".cursor", "mcp.json")));
+  if (home) candidates.push(client(paths.join(home, ".cursor", "mcp.json")));
   if (workspaceRoot !== undefined) {
-    candidates.push(client(path.join(workspaceRoot, ".cursor", "mcp.json")));
-    candidates.push({ path: path.join(workspaceRoot, ".vscode", "mcp.json"), serversKey: "servers", entry: editorEntry });
+    candidates.push({ ...client(paths.join(workspaceRoot, ".cursor", "mcp.json")), within: workspaceRoot });
+    candidates.push({
+      path: paths.join(workspaceRoot, ".vscode", "mcp.json"),
+      serversKey: "servers",
+      entry: editorEntry,
+      within: workspaceRoot,
+    });
   }
   return candidates;
 }

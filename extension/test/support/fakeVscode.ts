@@ -6,7 +6,10 @@
 import type * as vscode from "vscode";
 
 export class Uri {
-  constructor(readonly fsPath: string) {}
+  constructor(
+    readonly fsPath: string,
+    readonly scheme = "file",
+  ) {}
   static file(fsPath: string): Uri {
     return new Uri(fsPath);
   }
@@ -57,6 +60,7 @@ export interface FakeStatusBarItem extends RecordedDisposable {
 
 export interface FakeTerminal {
   name: string;
+  env: { [key: string]: string | null | undefined } | undefined;
   shows: (boolean | undefined)[];
   texts: { text: string; addNewLine: boolean | undefined }[];
   show(preserveFocus?: boolean): void;
@@ -84,6 +88,8 @@ export const answers = {
   inputBox: (_options: unknown): Answer<string> => undefined,
   // Lets a test make openTextDocument fail.
   openTextDocument: (_options: { content?: string; language?: string }): Error | undefined => undefined,
+  // Lets a test make the clipboard refuse a write.
+  clipboard: (_text: string): Error | undefined => undefined,
 };
 
 export const recorded = {
@@ -204,9 +210,10 @@ export const window = {
     recorded.shownDocuments.push({ document, options });
     return Promise.resolve({ document });
   },
-  createTerminal(name?: string): FakeTerminal {
+  createTerminal(options: { name?: string; env?: { [key: string]: string | null | undefined } }): FakeTerminal {
     const terminal: FakeTerminal = {
-      name: name ?? "",
+      name: options.name ?? "",
+      env: options.env,
       shows: [],
       texts: [],
       show(preserveFocus?: boolean) {
@@ -268,6 +275,8 @@ export const env = {
   shell: "",
   clipboard: {
     writeText(value: string): Promise<void> {
+      const failure = answers.clipboard(value);
+      if (failure) return Promise.reject(failure);
       recorded.clipboard = value;
       return Promise.resolve();
     },
@@ -279,6 +288,7 @@ export function reset(): void {
   answers.quickPick = () => undefined;
   answers.inputBox = () => undefined;
   answers.openTextDocument = () => undefined;
+  answers.clipboard = () => undefined;
   recorded.notifications = [];
   recorded.quickPicks = [];
   recorded.inputBoxes = [];
