@@ -324,6 +324,37 @@ TEST_F(SetupE2E, OemCodePageOutputIsDecoded)
     EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\n" + narrow(message));
 }
 
+// The package is opened sharing read access only, so that no other process
+// writes or deletes it meanwhile; Windows checks share modes both ways, so
+// a writer already there makes the open fail.
+TEST(PackageWrite, SharesReadingOnly)
+{
+    ScratchDir dir(L"share");
+    const std::wstring path = dir / L"quillvane-ai.vsix";
+    const std::string bytes = "PK package";
+    const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    Win32Platform platform;
+    const struct {
+        const char* name;
+        DWORD access;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"a reader", GENERIC_READ, std::nullopt},
+        {"a writer", GENERIC_WRITE,
+         "open " + narrow(path) + ": " + systemReason(platform, ERROR_SHARING_VIOLATION)},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, "old");
+        HANDLE other = CreateFileW(path.c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.name;
+        const std::optional<Error> error = platform.writeFile(narrow(path), data);
+        CloseHandle(other);
+        EXPECT_EQ(error ? std::optional(error->message) : std::nullopt, c.error) << c.name;
+        EXPECT_EQ(readFile(path), c.error ? "old" : bytes) << c.name;
+    }
+}
+
 // Arguments that cmd.exe would otherwise cut, expand or run. An embedded `"`
 // is left out: cmd.exe needs it doubled, and CommandLineToArgvW then reads
 // the pair as a quote that ends the quoted part; file names cannot hold one.
