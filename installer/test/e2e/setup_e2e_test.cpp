@@ -137,6 +137,29 @@ TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
     EXPECT_EQ(folderEntries(temp), std::vector<std::wstring>{}) << "nothing is left behind";
 }
 
+// A run that was killed leaves the mutex abandoned; the next run goes on.
+TEST_F(SetupE2E, AbandonedRunDoesNotBlockTheNext)
+{
+    codeExeOnPath();
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\Wrenfold.QuillVaneAI.Setup");
+    ASSERT_NE(mutex, nullptr);
+    // A thread that ends while owning a mutex abandons it.
+    HANDLE owner = CreateThread(
+        nullptr, 0, [](void* m) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(m), INFINITE); }, mutex, 0,
+        nullptr);
+    DWORD ownerResult = WAIT_FAILED;
+    WaitForSingleObject(owner, INFINITE);
+    GetExitCodeThread(owner, &ownerResult);
+    CloseHandle(owner);
+    ASSERT_EQ(ownerResult, WAIT_OBJECT_0);
+
+    const SetupResult result = runSetupProgram();
+    CloseHandle(mutex);
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
+}
+
 // Downloads may hold a DLL that a web page dropped beside the program; the
 // planted one ends the process with status 66 if loaded. The box comes from
 // the system folder's user32.dll (the recorder).
