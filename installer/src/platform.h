@@ -71,8 +71,8 @@ public:
     // language), unchanged; nullopt when the system has none.
     virtual std::optional<std::string> systemMessage(std::uint32_t errorCode) = 0;
 
-    // MessageBoxW from the system's user32.dll, looked up on each call; a null text or
-    // caption is passed as a null pointer.
+    // MessageBoxW from the system folder's user32.dll, looked up on each
+    // call; a null text or caption is passed as a null pointer.
     virtual void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) = 0;
 };
 
