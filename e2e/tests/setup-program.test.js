@@ -66,6 +66,9 @@ describe('setup program into code-server under Wine', () => {
     });
 
     it('reports a package the editor refuses, with the editor\'s own message after "Details:"', async () => {
+        // The editor's first run writes its default configuration and says
+        // so; the listing takes that run and shows the editor starts empty.
+        assert.doesNotMatch(await listed(refusedFx.dirs), /^wrenfold\.quillvane-ai@/im);
         // What the editor itself says about this package, asked directly.
         // Some builds exit 0 after refusing it; the setup program then
         // learns of the refusal from the listing.
