@@ -127,10 +127,13 @@ TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
     const SetupResult secondResult = finishSetup(second, secondProcess);
 
     ASSERT_TRUE(firstLauncherStarted);
-    for (const auto& [result, recordDir] : {std::pair{firstResult, root / L"record1"}, {secondResult, root / L"record2"}}) {
+    const std::pair<SetupResult, std::wstring> runs[] = {{firstResult, root / L"record1"},
+                                                         {secondResult, root / L"record2"}};
+    for (const auto& [result, recordDir] : runs) {
         EXPECT_EQ(result.exitCode, 0u) << narrow(recordDir);
         ASSERT_EQ(result.boxes.size(), 1u) << narrow(recordDir);
-        EXPECT_EQ(result.boxes[0].type, iconInformation) << narrow(recordDir) << "\n" << result.boxes[0].text.value_or("");
+        EXPECT_EQ(result.boxes[0].type, iconInformation)
+            << narrow(recordDir) << "\n" << result.boxes[0].text.value_or("");
         ASSERT_TRUE(exists(recordDir + L"\\package.bin")) << narrow(recordDir) << ": the package was gone";
         EXPECT_EQ(readFile(recordDir + L"\\package.bin"), embeddedPackage()) << narrow(recordDir);
     }

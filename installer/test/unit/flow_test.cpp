@@ -233,7 +233,8 @@ TEST(SetupFlow, ListingDecidesAfterACleanInstall)
     } cases[] = {
         {"listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
          std::nullopt},
-        {"listed as older builds print it", {std::nullopt, std::nullopt, 0, std::nullopt, "Wrenfold.quillvane-ai@1.4.0"},
+        {"listed as older builds print it",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "Wrenfold.quillvane-ai@1.4.0"},
          std::nullopt},
         {"not listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"},
          notListed + "\n\nDetails:\ninstalled\na.b@1.0.0\n"},
