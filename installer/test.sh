@@ -13,7 +13,7 @@ cmake -S installer -B "$build" \
 cmake --build "$build" -j2
 
 # One wineserver for all tests, stopped whatever ctest's outcome.
-. installer/test/wine/session.sh "$build/wine-prefix"
+. installer/test/wine/session.sh "$build/wine-prefix" "$build/test/user32.dll"
 
 cd "$build"
 ctest -j1 --output-on-failure

@@ -18,23 +18,30 @@ const success = '🎉 Success!\n\nQuillVane AI Extension v1.4.0 has been success
 
 describe('setup program into code-server under Wine', () => {
     let fx;
+    // The refused package gets an editor of its own: one that already has
+    // the accepted package would list it, whatever became of the refused one.
+    let refusedFx;
     let refusedVsix;
     let refusedSetup;
 
     before(async () => {
         fx = makeFixtures();
+        refusedFx = makeFixtures();
         refusedVsix = await buildRefusedPackage(join(buildDir, 'refused'));
         refusedSetup = buildSetupTools(refusedVsix);
     });
 
-    after(() => fx?.cleanup());
+    after(() => {
+        fx?.cleanup();
+        refusedFx?.cleanup();
+    });
 
     // One setup run with code.cmd first on PATH and its own temporary folder.
-    async function install(setupExe, name) {
-        const run = join(fx.dirs.base, name);
+    async function install(setupExe, name, dirs = fx.dirs) {
+        const run = join(dirs.base, name);
         const temp = join(run, 'temp');
         mkdirSync(temp, { recursive: true });
-        const launcher = writeLauncherBridge(join(run, 'launcher'), fx.dirs);
+        const launcher = writeLauncherBridge(join(run, 'launcher'), dirs);
         const result = await runSetup(setupExe, join(run, 'setup'), {
             PATH: `${winPath(launcher.dir)};C:\\windows\\system32;C:\\windows`,
             TEMP: winPath(temp),
@@ -43,7 +50,7 @@ describe('setup program into code-server under Wine', () => {
         return { ...result, temp, tempLeft: readdirSync(temp) };
     }
 
-    const listed = async () => (await runCli(fx.dirs, ['--list-extensions', '--show-versions'])).output;
+    const listed = async (dirs = fx.dirs) => (await runCli(dirs, ['--list-extensions', '--show-versions'])).output;
 
     it('installs the package it carries and says so; the temporary package is gone', async () => {
         const r = await install(realSetup, 'success');
@@ -59,12 +66,17 @@ describe('setup program into code-server under Wine', () => {
         assert.match(await listed(), /^wrenfold\.quillvane-ai@1\.4\.0$/im);
     });
 
-    it('reports a package the editor refuses with the editor\'s own message after "Details:"', async () => {
-        // What the editor itself says about this package, asked directly. Older
-        // builds refuse it with exit status 0, so the message is what counts.
-        const direct = await runCli(fx.dirs, ['--install-extension', refusedVsix, '--force']);
+    it('reports a package the editor refuses, with the editor\'s own message after "Details:"', async () => {
+        // The editor's first run writes its default configuration and says
+        // so; the listing takes that run and shows the editor starts empty.
+        assert.doesNotMatch(await listed(refusedFx.dirs), /^wrenfold\.quillvane-ai@/im);
+        // What the editor itself says about this package, asked directly.
+        // Some builds exit 0 after refusing it; the setup program then
+        // learns of the refusal from the listing.
+        const direct = await runCli(refusedFx.dirs, ['--install-extension', refusedVsix, '--force']);
+        assert.match(direct.output, /not compatible with VS Code/);
 
-        const r = await install(refusedSetup, 'refused');
+        const r = await install(refusedSetup, 'refused', refusedFx.dirs);
         assert.equal(r.exitCode, 0, r.raw);
         assert.equal(r.boxes.length, 1, r.raw);
         const [box] = r.boxes;
@@ -73,10 +85,14 @@ describe('setup program into code-server under Wine', () => {
         // The editor names the file it was given: the setup program's temporary copy.
         const details = direct.output.replaceAll(pathToFileURL(refusedVsix).href,
             pathToFileURL(join(r.temp, 'quillvane-ai-1.4.0.vsix')).href);
-        assert.match(details, /not compatible with VS Code/);
-        assert.ok(box.text.startsWith('Failed to install extension into VS Code:\n'), box.text);
-        assert.ok(box.text.endsWith(`\n\nDetails:\n${details}`), box.text);
-        if (direct.status !== 0) assert.equal(box.text, `Failed to install extension into VS Code:\nexit status ${direct.status}\n\nDetails:\n${details}`);
+        const reason = direct.status === 0
+            ? 'the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it'
+            : `exit status ${direct.status}`;
+        const head = `Failed to install extension into VS Code:\n${reason}\n\nDetails:\n${details}`;
+        // After a clean exit the listing's output follows the install's.
+        if (direct.status !== 0) assert.equal(box.text, head);
+        else assert.ok(box.text.startsWith(head), `${JSON.stringify(box.text)}\ndoes not start with\n${JSON.stringify(head)}`);
+        assert.doesNotMatch(await listed(refusedFx.dirs), /^wrenfold\.quillvane-ai@/im);
         assert.deepEqual(r.tempLeft, [], 'temporary package removed');
     });
 });

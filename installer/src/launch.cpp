@@ -11,6 +11,19 @@ constexpr std::uint32_t errorInvalidParameter = 87;
 
 } // namespace
 
+std::string outputText(Platform& platform, std::string_view bytes)
+{
+    const std::string decoded = isValidUtf8(bytes) ? std::string(bytes) : platform.fromOemCodePage(bytes);
+    std::string text;
+    text.reserve(decoded.size());
+    for (char c : decoded)
+        if (c == '\0')
+            text += "\xEF\xBF\xBD";
+        else
+            text += c;
+    return text;
+}
+
 LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv)
 {
     const std::string& program = argv.at(0);
@@ -27,9 +40,10 @@ LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& arg
     ProcessRun run = platform.run(*wideApplication, *wideLine, block);
     if (run.startError)
         return {"", pathError("fork/exec", program, systemReason(platform, *run.startError))};
+    std::string output = outputText(platform, run.output);
     if (run.waitError)
-        return {run.output, run.waitError};
+        return {output, run.waitError};
     if (run.exitCode != 0)
-        return {run.output, exitStatusError(run.exitCode)};
-    return {run.output, run.readError};
+        return {output, exitStatusError(run.exitCode)};
+    return {output, run.readError};
 }

@@ -3,15 +3,22 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
 #include "platform.h"
 
 struct LaunchResult {
-    std::string output;
+    std::string output; // as outputText makes it
     std::optional<Error> error; // empty: started, exit status 0, output read to the end
 };
+
+// Captured output as text for a message box:
+// - valid UTF-8 is kept; anything else is read in the OEM code page, the one
+//   Windows console programs (cmd.exe among them) print in;
+// - each NUL becomes U+FFFD, since a message box text ends at a NUL.
+std::string outputText(Platform& platform, std::string_view bytes);
 
 // Runs argv[0] with argv, with this process's environment and directory.
 // An ".exe" gets the usual quoted command line; a batch script is run through

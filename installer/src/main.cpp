@@ -5,6 +5,7 @@
 
 int wmain()
 {
+    loadDllsFromSystemFolderOnly(); // before anything can load a DLL
     Win32Platform platform;
     runSetup(platform, embeddedPackage());
     return 0; // every outcome has been shown to the user

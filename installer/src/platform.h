@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -46,7 +47,14 @@ public:
     // Folder holding the system's programs, such as cmd.exe.
     virtual std::string systemDirectory() = 0;
 
-    // Create or truncate, write all bytes, close; the first failure is reported.
+    // Waits until the named mutex of this session is this process's; one
+    // left abandoned by a holder that was killed counts as taken.
+    virtual std::optional<Error> lockMutex(const std::string& name) = 0;
+    // Releases the mutex that lockMutex took.
+    virtual void unlockMutex() = 0;
+
+    // Create or truncate, write all bytes, close; the first failure is
+    // reported. Others may read the file meanwhile, not write or delete it.
     virtual std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) = 0;
     virtual void removeFile(const std::string& path) = 0;
 
@@ -56,12 +64,15 @@ public:
     virtual ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
                            const std::wstring& environmentBlock) = 0;
 
+    // Text in the OEM code page (GetOEMCP) as UTF-8.
+    virtual std::string fromOemCodePage(std::string_view bytes) = 0;
+
     // FormatMessageW's text for a system error code (en-US, else the default
     // language), unchanged; nullopt when the system has none.
     virtual std::optional<std::string> systemMessage(std::uint32_t errorCode) = 0;
 
-    // MessageBoxW from user32.dll, looked up on each call; a null text or
-    // caption is passed as a null pointer.
+    // MessageBoxW from the system folder's user32.dll, looked up on each
+    // call; a null text or caption is passed as a null pointer.
     virtual void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) = 0;
 };
 

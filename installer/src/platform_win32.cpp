@@ -98,6 +98,14 @@ using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 
 } // namespace
 
+void loadDllsFromSystemFolderOnly()
+{
+    // Without this, a LoadLibrary by us or by a system DLL on our behalf
+    // looks in the program's folder first, where a web page may have dropped
+    // a DLL of the same name.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 std::optional<std::string> Win32Platform::lookupEnv(const std::string& name)
 {
     const std::wstring wname = wide(name);
@@ -160,13 +168,37 @@ std::string Win32Platform::systemDirectory()
     return toUtf8(growingBuffer([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); }));
 }
 
+std::optional<Error> Win32Platform::lockMutex(const std::string& name)
+{
+    mutex_ = CreateMutexW(nullptr, FALSE, wide(name).c_str());
+    if (!mutex_) {
+        const DWORD code = GetLastError();
+        return pathError("CreateMutexW", name, systemReason(*this, code));
+    }
+    // WAIT_ABANDONED: the holder ended without releasing it, and it is ours.
+    if (WaitForSingleObject(mutex_, INFINITE) == WAIT_FAILED) {
+        const DWORD code = GetLastError();
+        CloseHandle(mutex_);
+        mutex_ = nullptr;
+        return callError("WaitForSingleObject", systemReason(*this, code));
+    }
+    return std::nullopt;
+}
+
+void Win32Platform::unlockMutex()
+{
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+    mutex_ = nullptr;
+}
+
 std::optional<Error> Win32Platform::writeFile(const std::string& path, std::span<const unsigned char> data)
 {
     const std::optional<std::wstring> name = toUtf16(path);
     if (!name)
         return pathError("open", path, systemReason(*this, ERROR_INVALID_NAME));
-    FileHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD code = GetLastError();
         // Windows refuses a directory as "access denied"; say what it is.
@@ -286,6 +318,17 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
     return result;
 }
 
+std::string Win32Platform::fromOemCodePage(std::string_view bytes)
+{
+    const UINT codePage = GetOEMCP();
+    const int size = static_cast<int>(bytes.size());
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+    std::wstring text(n, L'\0');
+    if (n == 0 || !MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), n))
+        return std::string(bytes); // shown with U+FFFD for what is not UTF-8
+    return toUtf8(text);
+}
+
 std::optional<std::string> Win32Platform::systemMessage(std::uint32_t errorCode)
 {
     const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
@@ -306,7 +349,7 @@ std::optional<std::string> Win32Platform::systemMessage(std::uint32_t errorCode)
 void Win32Platform::messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type)
 {
     // Found at run time: the program imports nothing from user32.
-    HMODULE user32 = LoadLibraryW(L"user32.dll");
+    HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32)
         return;
     auto messageBoxW =

@@ -3,6 +3,10 @@
 
 #include "platform.h"
 
+// Lets the process load DLLs from the system folder only, never from the
+// program's own folder (often Downloads) or the current one.
+void loadDllsFromSystemFolderOnly();
+
 class Win32Platform final : public Platform {
 public:
     std::optional<std::string> lookupEnv(const std::string& name) override;
@@ -11,10 +15,16 @@ public:
     std::optional<FileIdentity> fileIdentity(const std::string& path) override;
     std::string tempDirectory() override;
     std::string systemDirectory() override;
+    std::optional<Error> lockMutex(const std::string& name) override;
+    void unlockMutex() override;
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override;
     void removeFile(const std::string& path) override;
     ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
                    const std::wstring& environmentBlock) override;
+    std::string fromOemCodePage(std::string_view bytes) override;
     std::optional<std::string> systemMessage(std::uint32_t errorCode) override;
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override;
+
+private:
+    void* mutex_ = nullptr; // the HANDLE that lockMutex holds
 };

@@ -6,5 +6,6 @@
 
 #include "platform.h"
 
-// Runs the whole flow once; every outcome ends in exactly one message box.
+// Runs the whole flow once, after any other run in the session has ended;
+// every outcome ends in exactly one message box.
 void runSetup(Platform& platform, std::span<const unsigned char> package);

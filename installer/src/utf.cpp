@@ -117,3 +117,12 @@ std::string toUtf8(std::wstring_view text)
     }
     return out;
 }
+
+bool isValidUtf8(std::string_view text)
+{
+    char32_t rune;
+    for (std::size_t n; !text.empty(); text.remove_prefix(n))
+        if (!(n = decodeRune(text, rune)))
+            return false;
+    return true;
+}

@@ -18,3 +18,6 @@ std::optional<std::wstring> toUtf16(std::string_view text);
 
 // Inverse of toUtf16; lone surrogates are kept as their three-byte encoding.
 std::string toUtf8(std::wstring_view text);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text);

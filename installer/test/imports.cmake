@@ -1,5 +1,6 @@
-# The program must not import user32.dll: MessageBoxW is looked up when a box
-# is shown, and the tests put their own user32.dll beside the program.
+# The program must not import user32.dll: the loader would resolve that import
+# before the program bars its own folder from DLL searches, so MessageBoxW is
+# looked up in the system folder's user32.dll when a box is shown.
 #   cmake -DOBJDUMP=... -DPROGRAM=... -P imports.cmake
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)

@@ -44,27 +44,40 @@ protected:
         return dir + L"\\code.cmd";
     }
 
-    SetupResult runSetupProgram(bool recordBoxes = true)
+    // What the fake launcher's listing run prints unless a test says
+    // otherwise: the line of an editor that has the package installed.
+    static std::wstring installedLine() { return L"wrenfold.quillvane-ai@" + widen(packageVersionText) + L"\r\n"; }
+
+    // A run of the setup program from `folder`, its launcher recording into
+    // `recordDir`.
+    SetupRun setupRun(const std::wstring& folder, const std::wstring& recordDir, bool recordBoxes = true)
     {
         makeDirs(temp);
+        makeDirs(recordDir);
         SetupRun run;
         run.setupExe = hostPath(setupExePath);
-        run.recorderDll = recordBoxes ? hostPath(recorderDllPath) : L"";
-        run.folder = root / L"setup";
+        run.recordBoxes = recordBoxes;
+        run.folder = folder;
         run.workDir = root / L"work";
         run.probe = packagePath();
         run.env = env;
+        run.env.insert(run.env.begin(), {L"FAKE_LAUNCHER_LISTING", installedLine()});
         run.env.push_back({L"TEMP", temp});
         run.env.push_back({L"TMP", temp});
-        run.env.push_back({L"FAKE_LAUNCHER_RECORD", record});
-        return runSetup(run);
+        run.env.push_back({L"FAKE_LAUNCHER_RECORD", recordDir});
+        return run;
     }
 
-    // Lines of argv.txt that the fake launcher wrote.
-    std::vector<std::string> recordedArgv() const
+    SetupResult runSetupProgram(bool recordBoxes = true)
+    {
+        return runSetup(setupRun(root / L"setup", record, recordBoxes));
+    }
+
+    // Lines of argv.txt (or another record) that the fake launcher wrote.
+    std::vector<std::string> recordedArgv(const std::wstring& file = L"argv.txt") const
     {
         std::vector<std::string> lines;
-        std::string text = readFile(record + L"\\argv.txt");
+        std::string text = readFile(record + L"\\" + file);
         for (std::size_t start = 0; start < text.size();) {
             std::size_t end = text.find('\n', start);
             lines.push_back(unescapeLine(text.substr(start, end - start)));

@@ -51,6 +51,8 @@ TEST_F(SetupE2E, CodeExeInstallsTheCarriedPackage)
               narrow(bin + L"\\code.exe --install-extension " + packagePath() + L" --force"))
         << "no blank anywhere, so nothing is quoted";
     EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage());
+    EXPECT_EQ(recordedArgv(L"list-argv.txt"),
+              (std::vector<std::string>{narrow(bin + L"\\code.exe"), "--list-extensions", "--show-versions"}));
 }
 
 TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
@@ -67,7 +69,116 @@ TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
               (std::vector<std::string>{"--install-extension", narrow(packagePath()), "--force"}));
     EXPECT_EQ(readFile(record + L"\\package.bin"), embeddedPackage());
+    const std::vector<std::string> listArgv = recordedArgv(L"list-argv.txt");
+    EXPECT_EQ(std::vector<std::string>(listArgv.begin() + 1, listArgv.end()),
+              (std::vector<std::string>{"--list-extensions", "--show-versions"}));
     EXPECT_FALSE(exists(packagePath()));
+}
+
+// The editor's CLI has exited 0 after refusing a package, and code.cmd can
+// lose the status: a clean install run must be confirmed by the listing.
+TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
+{
+    const std::string refusal =
+        "Unable to install extension 'wrenfold.quillvane-ai' as it is not compatible with VS Code '1.82.2'.\n";
+    const std::string notListed = "the editor did not list wrenfold.quillvane-ai@" + std::string(packageVersionText) +
+                                  " after installing it";
+    const struct {
+        const char* name;
+        std::wstring listing, listingStatus;
+        std::string reason;
+    } cases[] = {
+        {"not listed", L"ms-python.python@2024.1.0\n", L"0", notListed},
+        {"another version listed", L"Wrenfold.quillvane-ai@1.0.0\n", L"0", notListed},
+        {"listing fails", L"Cannot list extensions\n", L"2", "exit status 2"},
+    };
+    for (const auto& c : cases) {
+        removeTree(record);
+        const std::wstring bin = root / L"bin";
+        installCodeCmd(bin);
+        env = {{L"PATH", bin}, {L"FAKE_LAUNCHER_OUTPUT", widen(refusal)}, {L"FAKE_LAUNCHER_LISTING", c.listing},
+               {L"FAKE_LAUNCHER_LISTING_STATUS", c.listingStatus}};
+
+        const SetupResult result = runSetupProgram();
+        EXPECT_EQ(result.exitCode, 0u) << c.name;
+        ASSERT_EQ(result.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(result.boxes[0].caption, errorCaption) << c.name;
+        EXPECT_EQ(result.boxes[0].type, iconError) << c.name;
+        EXPECT_EQ(result.boxes[0].text, installFailed + c.reason + "\n\nDetails:\n" + refusal + narrow(c.listing))
+            << c.name;
+        EXPECT_TRUE(result.boxes[0].packagePresent) << c.name;
+        EXPECT_FALSE(exists(packagePath())) << c.name;
+    }
+}
+
+// A second double-click while the editor installs: the second run waits for
+// the first, and each launcher reads a whole package that is still there.
+TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
+{
+    codeExeOnPath();
+    env.push_back({L"FAKE_LAUNCHER_SLEEP", L"3000"});
+    const SetupRun first = setupRun(root / L"setup1", root / L"record1");
+    const SetupRun second = setupRun(root / L"setup2", root / L"record2");
+
+    HANDLE firstProcess = startSetup(first);
+    const bool firstLauncherStarted = waitForEntry(root / L"record1\\argv.txt", 120);
+    HANDLE secondProcess = startSetup(second);
+    const SetupResult firstResult = finishSetup(first, firstProcess);
+    const SetupResult secondResult = finishSetup(second, secondProcess);
+
+    ASSERT_TRUE(firstLauncherStarted);
+    const std::pair<SetupResult, std::wstring> runs[] = {{firstResult, root / L"record1"},
+                                                         {secondResult, root / L"record2"}};
+    for (const auto& [result, recordDir] : runs) {
+        EXPECT_EQ(result.exitCode, 0u) << narrow(recordDir);
+        ASSERT_EQ(result.boxes.size(), 1u) << narrow(recordDir);
+        EXPECT_EQ(result.boxes[0].type, iconInformation)
+            << narrow(recordDir) << "\n" << result.boxes[0].text.value_or("");
+        ASSERT_TRUE(exists(recordDir + L"\\package.bin")) << narrow(recordDir) << ": the package was gone";
+        EXPECT_EQ(readFile(recordDir + L"\\package.bin"), embeddedPackage()) << narrow(recordDir);
+    }
+    EXPECT_EQ(folderEntries(temp), std::vector<std::wstring>{}) << "nothing is left behind";
+}
+
+// A run that was killed leaves the mutex abandoned; the next run goes on.
+TEST_F(SetupE2E, AbandonedRunDoesNotBlockTheNext)
+{
+    codeExeOnPath();
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\Wrenfold.QuillVaneAI.Setup");
+    ASSERT_NE(mutex, nullptr);
+    // A thread that ends while owning a mutex abandons it.
+    HANDLE owner = CreateThread(
+        nullptr, 0, [](void* m) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(m), INFINITE); }, mutex, 0,
+        nullptr);
+    DWORD ownerResult = WAIT_FAILED;
+    WaitForSingleObject(owner, INFINITE);
+    GetExitCodeThread(owner, &ownerResult);
+    CloseHandle(owner);
+    ASSERT_EQ(ownerResult, WAIT_OBJECT_0);
+
+    const SetupResult result = runSetupProgram();
+    CloseHandle(mutex);
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
+}
+
+// Downloads may hold a DLL that a web page dropped beside the program; the
+// planted one ends the process with status 66 if loaded. The box comes from
+// the system folder's user32.dll (the recorder).
+TEST_F(SetupE2E, User32BesideTheProgramOrInTheCurrentFolderIsNotLoaded)
+{
+    codeExeOnPath();
+    const std::wstring mark = root / L"planted-loaded.txt";
+    copyFile(hostPath(plantedDllPath), root / L"setup\\user32.dll");
+    copyFile(hostPath(plantedDllPath), root / L"work\\user32.dll");
+    env.push_back({L"QUILLVANE_PLANTED_MARK", mark});
+
+    const SetupResult result = runSetupProgram();
+    EXPECT_FALSE(exists(mark)) << "the planted user32.dll was loaded";
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].type, iconInformation);
 }
 
 TEST_F(SetupE2E, TemporaryFolderWithABlankIsQuoted)
@@ -208,7 +319,7 @@ TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
     EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 2\n\nDetails:\n" + lines);
 }
 
-TEST_F(SetupE2E, OutputWithNulGivesAnEmptyBody)
+TEST_F(SetupE2E, NulInTheOutputIsShownAsAReplacementCharacter)
 {
     codeExeOnPath();
     env.push_back({L"FAKE_LAUNCHER_NUL", L"1"});
@@ -218,8 +329,56 @@ TEST_F(SetupE2E, OutputWithNulGivesAnEmptyBody)
     ASSERT_EQ(result.boxes.size(), 1u);
     EXPECT_EQ(result.boxes[0].caption, errorCaption);
     EXPECT_EQ(result.boxes[0].type, iconError);
-    EXPECT_EQ(result.boxes[0].text, std::nullopt);
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\nbefore\xEF\xBF\xBD" "after");
     EXPECT_FALSE(exists(packagePath()));
+}
+
+// Console programs print in the OEM code page; the box shows their text.
+TEST_F(SetupE2E, OemCodePageOutputIsDecoded)
+{
+    const std::wstring message = L"Zugriff verweigert: caf\u00e9 \u00fcber \u00c7a";
+    char oem[256];
+    const int n = WideCharToMultiByte(CP_OEMCP, 0, message.c_str(), -1, oem, sizeof oem, nullptr, nullptr);
+    ASSERT_GT(n, 0);
+    ASSERT_NE(std::string(oem), narrow(message)) << "the OEM code page (" << GetOEMCP() << ") must differ from UTF-8";
+    codeExeOnPath();
+    env.push_back({L"FAKE_LAUNCHER_OEM", message});
+    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+
+    const SetupResult result = runSetupProgram();
+    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\n" + narrow(message));
+}
+
+// The package is opened sharing read access only, so that no other process
+// writes or deletes it meanwhile; Windows checks share modes both ways, so
+// a writer already there makes the open fail.
+TEST(PackageWrite, SharesReadingOnly)
+{
+    ScratchDir dir(L"share");
+    const std::wstring path = dir / L"quillvane-ai.vsix";
+    const std::string bytes = "PK package";
+    const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    Win32Platform platform;
+    const struct {
+        const char* name;
+        DWORD access;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"a reader", GENERIC_READ, std::nullopt},
+        {"a writer", GENERIC_WRITE,
+         "open " + narrow(path) + ": " + systemReason(platform, ERROR_SHARING_VIOLATION)},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, "old");
+        HANDLE other = CreateFileW(path.c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.name;
+        const std::optional<Error> error = platform.writeFile(narrow(path), data);
+        CloseHandle(other);
+        EXPECT_EQ(error ? std::optional(error->message) : std::nullopt, c.error) << c.name;
+        EXPECT_EQ(readFile(path), c.error ? "old" : bytes) << c.name;
+    }
 }
 
 // Arguments that cmd.exe would otherwise cut, expand or run. An embedded `"`

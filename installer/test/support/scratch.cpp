@@ -81,6 +81,32 @@ void removeTree(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
+std::vector<std::wstring> folderEntries(const std::wstring& path)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+bool waitForEntry(const std::wstring& path, int timeoutSeconds)
+{
+    for (int waited = 0; waited < timeoutSeconds * 20; ++waited) {
+        if (exists(path))
+            return true;
+        Sleep(50);
+    }
+    return exists(path);
+}
+
 std::wstring hostPath(const std::string& unixPath)
 {
     std::wstring path = L"Z:" + widen(unixPath);

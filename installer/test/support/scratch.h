@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the temporary directory, removed with its contents
 // when the object goes.
@@ -28,6 +29,10 @@ std::string readFile(const std::wstring& path);
 bool exists(const std::wstring& path);
 void copyFile(const std::wstring& from, const std::wstring& to);
 void removeTree(const std::wstring& path);
+// Names of the entries in a folder, "." and ".." left out.
+std::vector<std::wstring> folderEntries(const std::wstring& path);
+// Polls for the entry; false when it has not appeared within the time.
+bool waitForEntry(const std::wstring& path, int timeoutSeconds);
 
 // The Windows form of a host path: Wine maps drive Z: to the host's root.
 std::wstring hostPath(const std::string& unixPath);

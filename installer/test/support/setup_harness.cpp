@@ -8,6 +8,8 @@
 
 namespace {
 
+std::wstring boxLogPath(const SetupRun& run) { return run.folder + L"\\boxes.txt"; }
+
 bool sameName(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 std::wstring environmentBlock(const SetupRun& run, const std::wstring& boxLog)
@@ -62,13 +64,11 @@ DWORD waitExitCode(HANDLE process)
     return code;
 }
 
-SetupResult runSetup(const SetupRun& run)
+HANDLE startSetup(const SetupRun& run)
 {
-    const std::wstring exe = run.folder + L"\\QuillVaneSetup.exe";
-    const std::wstring boxLog = run.folder + L"\\boxes.txt";
+    const std::wstring exe = run.folder + (run.recordBoxes ? L"\\QuillVaneSetup.exe" : L"\\RealBoxSetup.exe");
+    const std::wstring boxLog = boxLogPath(run);
     copyFile(run.setupExe, exe);
-    if (!run.recorderDll.empty())
-        copyFile(run.recorderDll, run.folder + L"\\user32.dll");
     DeleteFileW(boxLog.c_str());
 
     std::wstring block = environmentBlock(run, boxLog);
@@ -80,13 +80,20 @@ SetupResult runSetup(const SetupRun& run)
                         run.workDir.empty() ? nullptr : run.workDir.c_str(), &startup, &info))
         throw std::runtime_error("cannot start " + narrow(exe));
     CloseHandle(info.hThread);
+    return info.hProcess;
+}
 
+SetupResult finishSetup(const SetupRun& run, HANDLE process)
+{
     SetupResult result;
-    result.exitCode = waitExitCode(info.hProcess);
+    result.exitCode = waitExitCode(process);
+    const std::wstring boxLog = boxLogPath(run);
     if (exists(boxLog))
         result.boxes = readBoxes(readFile(boxLog));
     return result;
 }
+
+SetupResult runSetup(const SetupRun& run) { return finishSetup(run, startSetup(run)); }
 
 std::string unescapeLine(const std::string& line)
 {

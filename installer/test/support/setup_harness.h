@@ -1,6 +1,8 @@
 // Runs the real setup program under test conditions: a copy of it in its own
-// folder beside the recording user32.dll (or without it, for the real box),
-// with a chosen environment, and reads back the boxes it showed.
+// folder, with a chosen environment, and reads back the boxes it showed.
+// The copy is named QuillVaneSetup.exe, for which the test prefix's
+// per-program DllOverrides load the recording user32.dll from the system
+// folder; for a real box it gets another name, and Wine's own user32.
 #pragma once
 
 #include <windows.h>
@@ -19,9 +21,8 @@ struct RecordedBox {
 
 struct SetupRun {
     std::wstring setupExe;    // the program under test
-    std::wstring recorderDll; // the recording user32.dll; empty for the real box
-    std::wstring folder;      // where the copy goes; it must be called QuillVaneSetup.exe
-                              // for Wine's per-program DllOverrides key to apply
+    bool recordBoxes = true;  // false: a real box, shown by Wine's user32
+    std::wstring folder;      // where the copy goes
     std::wstring workDir;     // current directory of the run
     std::wstring probe;       // path whose existence each box records
     // Set (or, with nullopt, remove) variables. The run starts from this
@@ -37,6 +38,10 @@ struct SetupResult {
 };
 
 SetupResult runSetup(const SetupRun& run);
+// runSetup in two halves, for runs side by side: the process to wait for,
+// then its exit status and boxes.
+HANDLE startSetup(const SetupRun& run);
+SetupResult finishSetup(const SetupRun& run, HANDLE process);
 
 // Parses the records that user32_recorder appends.
 std::vector<RecordedBox> readBoxes(const std::string& log);

@@ -1,8 +1,8 @@
 // Runs a setup program the way the end-to-end tests do, for use outside
 // ctest (for instance against a real editor launcher):
-//   run_setup SETUP_EXE USER32_DLL|- FOLDER [NAME=VALUE | NAME= ...]
-// FOLDER receives the copy of the program; "-" runs it with the real
-// user32. A "NAME=" with nothing after it removes the variable. Prints the
+//   run_setup SETUP_EXE FOLDER [--real-box] [NAME=VALUE | NAME= ...]
+// FOLDER receives the copy of the program; --real-box runs it with Wine's
+// own user32. A "NAME=" with nothing after it removes the variable. Prints the
 // exit status and each recorded box (escaped as in record.h).
 #include <cstdio>
 #include <string>
@@ -13,13 +13,14 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 4) {
-        std::fputs("usage: run_setup SETUP_EXE USER32_DLL|- FOLDER [NAME=VALUE ...]\n", stderr);
+    if (argc < 3) {
+        std::fputs("usage: run_setup SETUP_EXE FOLDER [--real-box] [NAME=VALUE ...]\n", stderr);
         return 2;
     }
-    SetupRun run{argv[1], argv[2] == std::wstring(L"-") ? L"" : argv[2], argv[3], L"", L"", {}};
+    const bool realBox = argc > 3 && argv[3] == std::wstring(L"--real-box");
+    SetupRun run{argv[1], !realBox, argv[2], L"", L"", {}};
     makeDirs(run.folder);
-    for (int i = 4; i < argc; ++i) {
+    for (int i = realBox ? 4 : 3; i < argc; ++i) {
         std::wstring assignment = argv[i];
         std::size_t eq = assignment.find(L'=', 1);
         if (eq == std::wstring::npos)

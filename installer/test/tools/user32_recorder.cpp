@@ -1,7 +1,7 @@
 // A stand-in user32.dll for tests: its MessageBoxW records the box instead of
-// showing it and answers OK at once. Loaded for the program under test through
-// Wine's per-program DllOverrides (user32=native,builtin) from the program's
-// folder. Environment:
+// showing it and answers OK at once. It lies in the test prefix's system
+// folder, and Wine's per-program DllOverrides (user32=native,builtin) load it
+// for programs named QuillVaneSetup.exe only. Environment:
 //   QUILLVANE_BOX_LOG    file that each box is appended to
 //   QUILLVANE_BOX_PROBE  a path whose existence is recorded at the moment of the box
 // Record: "box", "type N", "package present|absent", then "caption VALUE" and

@@ -14,11 +14,14 @@ public:
     std::map<std::string, std::string> env;
     std::vector<std::string> files; // existing entries
     std::string temp = R"(C:\Users\me\Temp)";
+    std::optional<Error> lockError;
     std::optional<Error> writeError;
-    ProcessRun runResult;
+    ProcessRun installRun;
+    ProcessRun listRun{std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.4.0\r\n"};
 
     std::vector<std::string> events;
-    std::wstring application, commandLine;
+    std::wstring application;
+    std::vector<std::wstring> commandLines;
     struct Box {
         std::optional<std::wstring> text, caption;
         std::uint32_t type;
@@ -38,6 +41,12 @@ public:
     std::optional<FileIdentity> fileIdentity(const std::string&) override { return std::nullopt; }
     std::string tempDirectory() override { return temp; }
     std::string systemDirectory() override { return R"(C:\Windows\system32)"; }
+    std::optional<Error> lockMutex(const std::string& name) override
+    {
+        events.push_back("lock " + name);
+        return lockError;
+    }
+    void unlockMutex() override { events.push_back("unlock"); }
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
     {
         events.push_back("write " + path + " " + std::string(data.begin(), data.end()));
@@ -47,9 +56,18 @@ public:
     ProcessRun run(const std::wstring& app, const std::wstring& line, const std::wstring&) override
     {
         application = app;
-        commandLine = line;
-        events.push_back("run");
-        return runResult;
+        commandLines.push_back(line);
+        const bool listing = line.find(L"--list-extensions") != std::wstring::npos;
+        events.push_back(listing ? "list" : "install");
+        return listing ? listRun : installRun;
+    }
+    // Marks each byte above ASCII, so that the tests see which decoding ran.
+    std::string fromOemCodePage(std::string_view bytes) override
+    {
+        std::string text;
+        for (unsigned char c : bytes)
+            text += c < 0x80 ? std::string(1, static_cast<char>(c)) : "<oem " + std::to_string(c) + ">";
+        return text;
     }
     std::optional<std::string> systemMessage(std::uint32_t code) override
     {
@@ -66,6 +84,10 @@ public:
 const std::string package = "PK-package-bytes";
 const std::string codeExe = R"(C:\Program Files\Microsoft VS Code\Code.exe)";
 const std::string tempFile = R"(C:\Users\me\Temp\quillvane-ai-1.4.0.vsix)";
+const std::string lock = R"(lock Local\Wrenfold.QuillVaneAI.Setup)";
+const std::string installFailed = "Failed to install extension into VS Code:\n";
+const std::vector<std::string> fullRun = {lock, "write " + tempFile + " " + package, "install", "list", "box",
+                                          "remove " + tempFile, "unlock"};
 
 void run(FakePlatform& platform)
 {
@@ -86,7 +108,7 @@ TEST(SetupFlow, NoLauncherShowsOnlyTheNotFoundBox)
 {
     FakePlatform platform;
     run(platform);
-    EXPECT_EQ(platform.events, std::vector<std::string>{"box"});
+    EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "box", "unlock"}));
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup");
     EXPECT_EQ(platform.boxes[0].type, 0x10u);
@@ -94,14 +116,15 @@ TEST(SetupFlow, NoLauncherShowsOnlyTheNotFoundBox)
                                       L"from https://code.visualstudio.com/download and re-run this setup.");
 }
 
-TEST(SetupFlow, SuccessInstallsThenRemovesAfterTheBox)
+TEST(SetupFlow, SuccessInstallsListsThenRemovesAfterTheBox)
 {
     FakePlatform platform = withLauncher();
     run(platform);
-    EXPECT_EQ(platform.events,
-              (std::vector<std::string>{"write " + tempFile + " " + package, "run", "box", "remove " + tempFile}));
+    EXPECT_EQ(platform.events, fullRun);
     EXPECT_EQ(platform.application, wide(codeExe));
-    EXPECT_EQ(platform.commandLine, wide("\"" + codeExe + "\" --install-extension " + tempFile + " --force"));
+    EXPECT_EQ(platform.commandLines,
+              (std::vector<std::wstring>{wide("\"" + codeExe + "\" --install-extension " + tempFile + " --force"),
+                                         wide("\"" + codeExe + "\" --list-extensions --show-versions")}));
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup");
     EXPECT_EQ(platform.boxes[0].type, 0x40u);
@@ -120,9 +143,12 @@ TEST(SetupFlow, BatchLauncherRunsThroughCmd)
     platform.temp = R"(C:\Users\Tom&Jerry\Temp)";
     run(platform);
     EXPECT_EQ(platform.application, L"C:\\Windows\\system32\\cmd.exe");
-    EXPECT_EQ(platform.commandLine, wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
-                                         "\" --install-extension \"C:\\Users\\Tom&Jerry\\Temp\\"
-                                         "quillvane-ai-1.4.0.vsix\" --force\""));
+    EXPECT_EQ(platform.commandLines,
+              (std::vector<std::wstring>{wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
+                                              "\" --install-extension \"C:\\Users\\Tom&Jerry\\Temp\\"
+                                              "quillvane-ai-1.4.0.vsix\" --force\""),
+                                         wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
+                                              "\" --list-extensions --show-versions\"")}));
 }
 
 TEST(SetupFlow, FailedWriteReportsAndNeitherRunsNorRemoves)
@@ -130,14 +156,40 @@ TEST(SetupFlow, FailedWriteReportsAndNeitherRunsNorRemoves)
     FakePlatform platform = withLauncher();
     platform.writeError = Error{"open " + tempFile + ": is a directory"};
     run(platform);
-    EXPECT_EQ(platform.events, (std::vector<std::string>{"write " + tempFile + " " + package, "box"}));
+    EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "write " + tempFile + " " + package, "box", "unlock"}));
     EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
     EXPECT_EQ(platform.boxes[0].type, 0x10u);
     EXPECT_EQ(platform.boxes[0].text, wide("Failed to prepare installation package:\nopen " + tempFile +
                                            ": is a directory"));
 }
 
-TEST(SetupFlow, LauncherFailuresAreWordedAndTheFileRemovedAfterTheBox)
+// The bare file name would put the package into the current folder.
+TEST(SetupFlow, NoTemporaryFolderIsAWriteFailureAndWritesNothing)
+{
+    FakePlatform platform = withLauncher();
+    platform.temp = "";
+    run(platform);
+    EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "box", "unlock"}));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
+    EXPECT_EQ(platform.boxes[0].type, 0x10u);
+    EXPECT_EQ(platform.boxes[0].text, L"Failed to prepare installation package:\nopen quillvane-ai-1.4.0.vsix: "
+                                      L"the system gave no temporary folder");
+}
+
+TEST(SetupFlow, UnavailableLockStopsBeforeAnything)
+{
+    FakePlatform platform = withLauncher();
+    platform.lockError = Error{"WaitForSingleObject: reason 6"};
+    run(platform);
+    EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "box"}));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
+    EXPECT_EQ(platform.boxes[0].type, 0x10u);
+    EXPECT_EQ(platform.boxes[0].text, L"Failed to prepare installation package:\nWaitForSingleObject: reason 6");
+}
+
+TEST(SetupFlow, InstallFailuresAreWordedAndNotFollowedByAListing)
 {
     const struct {
         const char* name;
@@ -158,37 +210,91 @@ TEST(SetupFlow, LauncherFailuresAreWordedAndTheFileRemovedAfterTheBox)
     };
     for (const auto& c : cases) {
         FakePlatform platform = withLauncher();
-        platform.runResult = c.run;
+        platform.installRun = c.run;
         run(platform);
-        EXPECT_EQ(platform.events,
-                  (std::vector<std::string>{"write " + tempFile + " " + package, "run", "box", "remove " + tempFile}))
+        EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "write " + tempFile + " " + package, "install",
+                                                             "box", "remove " + tempFile, "unlock"}))
             << c.name;
         ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
         EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
         EXPECT_EQ(platform.boxes[0].type, 0x10u) << c.name;
-        EXPECT_EQ(platform.boxes[0].text, wide("Failed to install extension into VS Code:\n" + c.text)) << c.name;
+        EXPECT_EQ(platform.boxes[0].text, wide(installFailed + c.text)) << c.name;
     }
 }
 
-TEST(SetupFlow, OutputWithNulGivesAnEmptyBody)
+// A clean install run is believed only when the listing names the version.
+TEST(SetupFlow, ListingDecidesAfterACleanInstall)
 {
-    FakePlatform platform = withLauncher();
-    platform.runResult.exitCode = 1;
-    platform.runResult.output = std::string("a\0b", 3);
-    run(platform);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, std::nullopt);
-    EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
-    EXPECT_EQ(platform.boxes[0].type, 0x10u);
-    EXPECT_EQ(platform.events.back(), "remove " + tempFile);
+    const std::string notListed = "the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it";
+    const struct {
+        const char* name;
+        ProcessRun list;
+        std::optional<std::string> failure; // nullopt: the success box
+    } cases[] = {
+        {"listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
+         std::nullopt},
+        {"listed as older builds print it",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "Wrenfold.quillvane-ai@1.4.0"},
+         std::nullopt},
+        {"not listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"},
+         notListed + "\n\nDetails:\ninstalled\na.b@1.0.0\n"},
+        {"an older version listed", {std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.3.0\n"},
+         notListed + "\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.3.0\n"},
+        {"empty listing", {}, notListed + "\n\nDetails:\ninstalled\n"},
+        {"listing fails, even naming the version",
+         {std::nullopt, std::nullopt, 1, std::nullopt, "wrenfold.quillvane-ai@1.4.0\n"},
+         "exit status 1\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.4.0\n"},
+        {"listing cannot start", {5, std::nullopt, 0, std::nullopt, ""},
+         "fork/exec " + codeExe + ": reason 5\n\nDetails:\ninstalled\n"},
+        {"listing cannot be waited for", {std::nullopt, Error{"GetExitCodeProcess: reason 6"}, 0, std::nullopt, "x"},
+         "GetExitCodeProcess: reason 6\n\nDetails:\ninstalled\nx"},
+    };
+    for (const auto& c : cases) {
+        FakePlatform platform = withLauncher();
+        platform.installRun.output = "installed\n";
+        platform.listRun = c.list;
+        run(platform);
+        EXPECT_EQ(platform.events, fullRun) << c.name;
+        ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
+        if (!c.failure) {
+            EXPECT_EQ(platform.boxes[0].type, 0x40u) << c.name;
+            EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup") << c.name;
+            continue;
+        }
+        EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
+        EXPECT_EQ(platform.boxes[0].type, 0x10u) << c.name;
+        EXPECT_EQ(platform.boxes[0].text, wide(installFailed + *c.failure)) << c.name;
+    }
 }
 
-TEST(SetupFlow, NoTemporaryFolderLeavesTheBareName)
+// Each run's output is made text on its own: UTF-8 when it is valid, else
+// the OEM code page; NUL never cuts the box text.
+TEST(SetupFlow, OutputIsShownAsText)
 {
-    FakePlatform platform = withLauncher();
-    platform.temp = "";
-    run(platform);
-    EXPECT_EQ(platform.events.front(), "write quillvane-ai-1.4.0.vsix " + package);
+    const struct {
+        const char* name;
+        std::string install, list;
+        std::wstring details;
+    } cases[] = {
+        {"UTF-8 kept", "caf\xC3\xA9\n", "", L"caf\u00e9\n"},
+        {"NUL becomes U+FFFD", std::string("a\0b", 3), std::string("\0", 1), L"a\uFFFDb\uFFFD"},
+        {"not UTF-8: OEM code page", "caf\x82\n", "", L"caf<oem 130>\n"},
+        {"OEM text with NUL", std::string("\x82\0", 2), "", L"<oem 130>\uFFFD"},
+        {"each run decoded on its own", "caf\x82\n", "caf\xC3\xA9\n", L"caf<oem 130>\ncaf\u00e9\n"},
+    };
+    for (const auto& c : cases) {
+        FakePlatform platform = withLauncher();
+        platform.installRun.output = c.install;
+        platform.listRun.output = c.list;
+        run(platform);
+        ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
+        EXPECT_EQ(platform.boxes[0].text,
+                  wide(installFailed +
+                       "the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it\n\nDetails:\n") +
+                      c.details)
+            << c.name;
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@ public:
     std::optional<FileIdentity> fileIdentity(const std::string& path) override { return real.fileIdentity(path); }
     std::string tempDirectory() override { return real.tempDirectory(); }
     std::string systemDirectory() override { return real.systemDirectory(); }
+    std::optional<Error> lockMutex(const std::string& name) override { return real.lockMutex(name); }
+    void unlockMutex() override { real.unlockMutex(); }
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
     {
         return real.writeFile(path, data);
@@ -29,6 +31,7 @@ public:
     {
         return real.run(application, line, block);
     }
+    std::string fromOemCodePage(std::string_view bytes) override { return real.fromOemCodePage(bytes); }
     std::optional<std::string> systemMessage(std::uint32_t code) override { return real.systemMessage(code); }
     void messageBox(const std::wstring*, const std::wstring*, std::uint32_t) override {}
 

@@ -32,6 +32,27 @@ TEST(ToUtf16, RefusesNul)
     EXPECT_EQ(toUtf16(std::string("a\0b", 3)), std::nullopt);
 }
 
+TEST(IsValidUtf8, AcceptsOnlyStrictUtf8)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"empty", "", true},
+        {"ASCII with NUL", std::string("a\0b", 3), true},
+        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\x89", true},
+        {"OEM 437 e-acute", "caf\x82", false},
+        {"Windows-1252 e-acute", "caf\xE9", false},
+        {"truncated at the end", "\xE4\xB8", false},
+        {"overlong", "\xC0\xAF", false},
+        {"encoded surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.name;
+}
+
 TEST(ToUtf8, KeepsLoneSurrogatesForTheWayBack)
 {
     const std::wstring texts[] = {L"C:\\Users\\Zo\u00eb", std::wstring(L"x\xD800y\xDC00"), L"\xD83C\xDF89 party"};

@@ -1,12 +1,14 @@
 #!/bin/bash
 # Creates (once) and configures the Wine prefix for the setup program's tests.
-#   prefix.sh PREFIX_DIR
+#   prefix.sh PREFIX_DIR [RECORDER_DLL]
 # - null display driver: real message boxes work without a display;
-# - user32=native,builtin for programs named QuillVaneSetup.exe, so that a
-#   user32.dll placed beside such a program (the test recorder) is loaded
-#   instead of Wine's; without one there, Wine's own is used.
+# - RECORDER_DLL, the test recorder, becomes the system folder's user32.dll,
+#   and user32=native,builtin for programs named QuillVaneSetup.exe loads it
+#   for them; every other program keeps Wine's own (user32=builtin), as does
+#   a copy of the setup program under another name.
 # Creating the prefix ends its Wine session, so call this before starting a
-# persistent wineserver; on a prefix already set up it does nothing. Every
+# persistent wineserver; on a prefix already set up it only installs the
+# recorder. Every
 # Wine call has its standard streams detached: a wineserver started by
 # it would otherwise hold them open and keep a caller such as ctest waiting.
 set -eu
@@ -14,11 +16,21 @@ export WINEPREFIX
 WINEPREFIX=$(realpath -m "$1")
 . "$(dirname "$0")/env.sh"
 
+recorder=${2:-}
+system32=$WINEPREFIX/drive_c/windows/system32
+
 configured() {
     grep -q 'AppDefaults\\\\QuillVaneSetup.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null &&
+        grep -q '"user32"="builtin"' "$WINEPREFIX/user.reg" &&
         grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg"
 }
-configured && exit 0
+install_recorder() {
+    [ -z "$recorder" ] || cmp -s "$recorder" "$system32/user32.dll" || cp "$recorder" "$system32/user32.dll"
+}
+if configured; then
+    install_recorder
+    exit 0
+fi
 
 mkdir -p "$WINEPREFIX"
 "$WINE" wineboot -i </dev/null >/dev/null 2>&1
@@ -28,6 +40,9 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Graphics"="null"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"user32"="builtin"
 
 [HKEY_CURRENT_USER\Software\Wine\AppDefaults\QuillVaneSetup.exe\DllOverrides]
 "user32"="native,builtin"
@@ -39,3 +54,4 @@ REG
 wineserver -k </dev/null >/dev/null 2>&1 || true
 wineserver -w </dev/null >/dev/null 2>&1
 configured
+install_recorder
