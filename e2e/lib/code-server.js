@@ -1,12 +1,18 @@
 // The editor build under test: one code-server per run on the loopback
 // interface, and its command-line interface for installing and listing.
 import { spawn, execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { once } from 'node:events';
 
 // As scripts/install-code-server.sh puts it; an empty CODE_SERVER_DIR means the default there too.
 const codeServerDir = process.env.CODE_SERVER_DIR || '/opt/quillvane-code-server-4.100.3';
 export const codeServerBin = join(codeServerDir, 'node_modules/.bin/code-server');
+const codeServerVersion = JSON.parse(readFileSync(join(codeServerDir, 'node_modules/code-server/package.json'), 'utf8')).version;
+
+// Builds whose editor runs MCP servers (it does from 1.99 on).
+const mcpSupport = { '4.100.3': true, '4.139.1': true };
+export const editorHasMcp = mcpSupport[codeServerVersion] === true;
 
 const startTimeoutMs = 60_000;
 const stopTimeoutMs = 10_000;
