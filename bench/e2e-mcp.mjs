@@ -20,10 +20,10 @@ const fmt = (xs) => xs.map((x) => x.toFixed(0)).join(' ');
 
 async function editorSample(s) {
     const file = join(s.fx.dirs.workspace, clientFiles.vscodeWorkspace.path);
-    const lenses = await waitFor('the Start lens', async () =>
-        (await s.link.call('codeLenses', { path: file })).filter((l) => l.command?.id === 'workbench.mcp.startServer'),
+    const lens = await waitFor('the Start lens', async () =>
+        (await s.link.call('codeLenses', { path: file })).find((l) => l.command?.id === 'workbench.mcp.startServer'),
     { timeoutMs: 60_000 });
-    const { id, arguments: args } = lenses[0].command;
+    const { id, arguments: args } = lens.command;
     const t0 = performance.now();
     await s.link.call('execute', { command: id, args });
     await waitFor('the tool listed', async () =>

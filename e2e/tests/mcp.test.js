@@ -80,9 +80,10 @@ describe('MCP clients use the entries we write', () => {
     describe('the editor', { skip: !editorHasMcp && 'this editor build has no MCP support' }, () => {
         it('starts our server from the code lens on the workspace file, lists its tool and runs it', async () => {
             const file = path(files.vscodeWorkspace);
-            const lenses = await waitFor('a Start lens on our entry', async () =>
-                (await s.link.call('codeLenses', { path: file })).filter((l) => l.command?.id === 'workbench.mcp.startServer'),
-            { timeoutMs: 60_000 });
+            const lenses = await waitFor('a Start lens on our entry', async () => {
+                const found = (await s.link.call('codeLenses', { path: file })).filter((l) => l.command?.id === 'workbench.mcp.startServer');
+                return found.length > 0 && found;
+            }, { timeoutMs: 60_000 });
             // The lens stands on the line of "quillvane" under "servers".
             const text = readFileSync(file, 'utf8').split('\n');
             assert.equal(lenses.length, 1);
