@@ -16,9 +16,8 @@ import { waitForQuickInput } from '../lib/ui.js';
 const standin = join(standinBinDir, 'quillvane');
 // A server start as the stand-in logs it: the start line (its folder is the
 // editor's choice), then the requests that list the tools.
-const startAndList = (lines) => lines.slice(0, 3).map(({ argv, request }) => ({ argv, request }));
-const started = [{ argv: ['mcp'] }, { request: 'initialize' }, { request: 'tools/list' }]
-    .map(({ argv, request }) => ({ argv, request }));
+const startAndList = (lines) => lines.slice(0, 3).map((line) => line.request ?? line.argv);
+const started = [['mcp'], 'initialize', 'tools/list'];
 const answerOf = (text) => `${text} (quillvane stand-in ${standin})`;
 // Every candidate folder exists and every file takes our entry.
 const files = { ...clientFiles, cursorWorkspace: { in: 'workspace', path: '.cursor/mcp.json' } };
