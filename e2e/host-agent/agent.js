@@ -39,6 +39,29 @@ const ops = {
     },
 
     disposeTerminals: () => { for (const t of vscode.window.terminals) t.dispose(); },
+
+    // The code lenses of a file, with their commands, as providers give them
+    // (the editor asks only for a document it holds, so it is opened first).
+    codeLenses: async ({ path }) => {
+        const document = await vscode.workspace.openTextDocument(vscode.Uri.file(path));
+        const lenses = await vscode.commands.executeCommand('vscode.executeCodeLensProvider', document.uri);
+        return lenses.map((l) => ({
+            line: l.range.start.line,
+            command: l.command && { id: l.command.command, title: l.command.title, arguments: l.command.arguments },
+        }));
+    },
+
+    diagnostics: ({ path }) => vscode.languages.getDiagnostics(vscode.Uri.file(path))
+        .map((d) => ({ severity: d.severity, message: d.message, line: d.range.start.line })),
+
+    // The language-model tools the editor knows; MCP servers' tools among them.
+    lmTools: () => vscode.lm.tools.map((t) => ({ name: t.name, description: t.description, tags: t.tags })),
+
+    // Invokes a tool outside a chat and answers with its text parts.
+    invokeTool: async ({ name, input }) => {
+        const result = await vscode.lm.invokeTool(name, { input, toolInvocationToken: undefined });
+        return result.content.map((part) => (part instanceof vscode.LanguageModelTextPart ? part.value : null));
+    },
 };
 
 exports.run = () => new Promise((resolve, reject) => {

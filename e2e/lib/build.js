@@ -24,3 +24,6 @@ export const codeServerCommand = [nodeBin, entry];
 // Newer builds run the extension-tests payload of the workbench URL only when
 // asked to; older ones refuse the option.
 export const serverOptions = build.smokeTestDriver ? ['--vscode-option', 'enable-smoke-test-driver'] : [];
+
+// Builds whose editor runs MCP servers.
+export const editorHasMcp = build.mcp === true;

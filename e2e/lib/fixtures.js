@@ -3,31 +3,38 @@
 // .cursor/, and the scripted stand-in backend first on PATH.
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+
+const draft07 = JSON.parse(readFileSync(createRequire(import.meta.url).resolve('ajv/dist/refs/json-schema-draft-07.json'), 'utf8'));
 
 export const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
 export const vsixPath = join(repoRoot, 'dist/quillvane-ai-1.4.0.vsix');
 export const standinBinDir = join(repoRoot, 'extension/test/fixtures/bin');
 
-// Files the registration pass meets at activation, by what should happen to them.
+// Files the registration pass meets at activation, by what should happen to
+// them; each lies in the home folder or the workspace (`in`), whose folder
+// exists, and holds `text` when that is given.
 export const clientFiles = {
     // Other servers and settings, which must survive in their order.
     claude: {
+        in: 'home',
         path: '.config/Claude/claude_desktop_config.json',
         text: '{"globalShortcut": "Ctrl+Space", "mcpServers": {"files": {"command": "npx", "args": ["files-server"]}}, "theme": "dark"}\n',
     },
     // Cursor's folder without its file: the file is created.
-    cursorHome: { path: '.cursor/mcp.json' },
+    cursorHome: { in: 'home', path: '.cursor/mcp.json' },
     // JSON with comments cannot be parsed: left alone, with a skip line.
     cursorWorkspace: {
+        in: 'workspace',
         path: '.cursor/mcp.json',
         text: '{\n  // team servers\n  "mcpServers": {}\n}\n',
     },
-    vscodeWorkspace: { path: '.vscode/mcp.json' },
+    vscodeWorkspace: { in: 'workspace', path: '.vscode/mcp.json' },
 };
 
-export function makeFixtures() {
+export function makeFixtures(files = clientFiles) {
     const base = mkdtempSync(join(tmpdir(), 'quillvane-e2e-'));
     const dir = (...parts) => {
         const p = join(base, ...parts);
@@ -38,7 +45,8 @@ export function makeFixtures() {
         base,
         userData: dir('user-data'),
         extensions: dir('extensions'),
-        config: dir('xdg-config'),
+        // The usual place, where the editor also looks for Claude Desktop's file.
+        config: dir('home/.config'),
         tmp: dir('tmp'),
         profile: dir('chromium-profile'),
         home: dir('home'),
@@ -48,12 +56,10 @@ export function makeFixtures() {
     // The editor takes the extension host's environment from a login shell,
     // whose system profile resets PATH; the user's profile puts the stand-in first.
     writeFileSync(join(dirs.home, '.bash_profile'), `export PATH='${standinBinDir}':"$PATH"\n`);
-    dir('home/.config/Claude');
-    dir('home/.cursor');
-    writeFileSync(join(dirs.home, clientFiles.claude.path), clientFiles.claude.text);
-    dir('workspace/.vscode');
-    dir('workspace/.cursor');
-    writeFileSync(join(dirs.workspace, clientFiles.cursorWorkspace.path), clientFiles.cursorWorkspace.text);
+    for (const f of Object.values(files)) {
+        dir(f.in, dirname(f.path));
+        if (f.text !== undefined) writeFileSync(join(dirs[f.in], f.path), f.text);
+    }
     dir('workspace/src');
     writeFileSync(join(dirs.workspace, 'src/calc.py'), 'def ratio(done, total_count):\n    return done / total_count\n');
     writeFileSync(join(dirs.workspace, 'src/app.py'), 'from calc import ratio\n\nprint(ratio(1, 0))\n');
@@ -68,6 +74,13 @@ export function makeFixtures() {
         'workbench.startupEditor': 'none',
         'workbench.tips.enabled': false,
         'git.enabled': false,
+        // The editor checks each MCP tool's input schema against draft 7 of
+        // JSON Schema, which it downloads; offline the check fails and every
+        // tool is dropped. Given here, the meta-schema needs no download.
+        'json.schemas': [{ url: 'https://json-schema.org/draft-07/schema', schema: draft07 }],
+        // The editor lists the servers in these clients' files (older builds
+        // by default, where an object turns single sources off; newer ones when asked).
+        'chat.mcp.discovery.enabled': { 'claude-desktop': true, 'cursor-global': true, 'cursor-workspace': true },
     }, null, 2));
 
     const standin = {

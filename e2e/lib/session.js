@@ -22,8 +22,9 @@ function within(ms, what, promise) {
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-export async function openSession({ prepare } = {}) {
-    const fx = makeFixtures();
+// `files` as for makeFixtures.
+export async function openSession({ prepare, files } = {}) {
+    const fx = makeFixtures(files);
     const cleanups = [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();

@@ -32,28 +32,74 @@ test("stand-in: the scenario comes from the variable, else the file, else the de
   }
 });
 
-test("stand-in: logs each call; mcp idles until its input closes, proxy until a signal", async () => {
+test("stand-in: logs each call; proxy idles until a signal", async () => {
   const log = path.join(tempDir("log"), "calls.jsonl");
-  const env = { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined };
   const cwd = tempDir("cwd");
-
-  const mcp = spawn(standIn, ["mcp"], { env, cwd, stdio: ["pipe", "pipe", "pipe"] });
-  const proxy = spawn(standIn, ["proxy", "--port", "8000"], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
+  const proxy = spawn(standIn, ["proxy", "--port", "8000"], {
+    env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
+    cwd,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
   let proxySaid = "";
   proxy.stdout.on("data", (chunk) => (proxySaid += chunk));
   // The proxy says its line once it is about to wait for a signal.
   await waitFor("the proxy's line", () => proxySaid.includes("not listening"));
-  assert.strictEqual(mcp.exitCode, null, "mcp still running");
-  assert.strictEqual(proxy.exitCode, null, "proxy still running");
-  const mcpExit = new Promise((resolve) => mcp.on("exit", resolve));
   const proxyExit = new Promise((resolve) => proxy.on("exit", resolve));
-  mcp.stdin.end();
+  assert.strictEqual(proxy.exitCode, null, "proxy still running");
   proxy.kill("SIGINT");
-  assert.deepStrictEqual(await Promise.all([mcpExit, proxyExit]), [0, 0]);
+  assert.strictEqual(await proxyExit, 0);
   assert.match(proxySaid, /not listening/);
-  const calls = fs.readFileSync(log, "utf8").trim().split("\n").map((l) => JSON.parse(l)).sort((a, b) => a.argv[0].localeCompare(b.argv[0]));
-  assert.deepStrictEqual(calls, [
+  assert.deepStrictEqual(readLog(log), [{ argv: ["proxy", "--port", "8000"], cwd }]);
+});
+
+// The MCP stdio framing is one JSON-RPC message a line, so the test speaks it
+// directly; the SDK's own client drives the stand-in in the end-to-end suite.
+const sdkNode = Number(process.versions.node.split(".")[0]) >= 18 || "the MCP SDK needs Node 18 or later";
+
+test("stand-in: mcp answers as an MCP server, logs its start and each request, ends when its input closes", { skip: sdkNode !== true && sdkNode, timeout: 60_000 }, async () => {
+  const log = path.join(tempDir("log"), "calls.jsonl");
+  const cwd = tempDir("cwd");
+  const mcp = spawn(standIn, ["mcp"], {
+    env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
+    cwd,
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const exit = new Promise((resolve) => mcp.on("exit", resolve));
+  const answers: { id: number; result?: any; error?: unknown }[] = [];
+  let pending = "";
+  mcp.stdout.setEncoding("utf8");
+  mcp.stdout.on("data", (chunk: string) => {
+    pending += chunk;
+    for (let nl; (nl = pending.indexOf("\n")) >= 0; pending = pending.slice(nl + 1)) answers.push(JSON.parse(pending.slice(0, nl)));
+  });
+  const ask = async (id: number, method: string, params?: unknown) => {
+    mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", id, method, params }) + "\n");
+    while (!answers.some((a) => a.id === id)) await new Promise((resolve) => setTimeout(resolve, 20));
+    return answers.find((a) => a.id === id)!;
+  };
+
+  const init = await ask(1, "initialize", { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "test", version: "1" } });
+  assert.strictEqual(init.result.protocolVersion, "2025-06-18");
+  assert.deepStrictEqual(init.result.capabilities, { tools: {} });
+  mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" }) + "\n");
+  const list = await ask(2, "tools/list");
+  assert.deepStrictEqual(list.result.tools.map((t: { name: string; annotations: unknown }) => [t.name, t.annotations]), [["echo", { readOnlyHint: true }]]);
+  const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
+  assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
+  const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
+  assert.strictEqual(unknown.result.isError, true);
+
+  mcp.stdin.end();
+  assert.strictEqual(await exit, 0);
+  assert.deepStrictEqual(readLog(log), [
     { argv: ["mcp"], cwd },
-    { argv: ["proxy", "--port", "8000"], cwd },
+    { request: "initialize" },
+    { request: "tools/list" },
+    { request: "tools/call" },
+    { request: "tools/call" },
   ]);
 });
+
+function readLog(file: string): unknown[] {
+  return fs.readFileSync(file, "utf8").trim().split("\n").map((line) => JSON.parse(line));
+}
