@@ -24,6 +24,7 @@ function within(ms, what, promise) {
 
 export async function openSession() {
     const fx = makeFixtures();
+    /** @type {(() => unknown)[]} */
     const cleanups = [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();

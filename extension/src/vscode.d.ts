@@ -157,4 +157,4 @@ declare module "vscode" {
   }
 }
 
-interface Thenable<T> extends PromiseLike<T> {}
+type Thenable<T> = PromiseLike<T>;

@@ -10,6 +10,7 @@ function resolveView() {
   freshEditor();
   const output = channel();
   const uri = fake.Uri.file(extensionRoot);
+  // eslint-disable-next-line @typescript-eslint/no-unsafe-class-instance-assignment -- the fake editor's Uri stands in for the editor's
   const provider = new QuillVaneViewProvider(uri, output);
   const listeners: ((message: unknown) => unknown)[] = [];
   const webview = {

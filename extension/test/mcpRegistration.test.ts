@@ -81,12 +81,13 @@ test("fault table: one client file in each state", async () => {
   const integerKeys = '{"10": 1, "2": 12345678901234567890, "big": 1e400, "mcpServers": {"9": {"command": "x"}}}';
   const cases: {
     name: string;
-    before: string | Buffer | "folder";
+    // null: no file yet, only its folder.
+    before: string | Buffer | null;
     after?: string;
     present?: boolean;
     reason?: string | RegExp;
   }[] = [
-    { name: "new file", before: "folder", after: clientFile },
+    { name: "new file", before: null, after: clientFile },
     {
       name: "other servers and keys kept, re-indented",
       before: '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
@@ -109,8 +110,8 @@ test("fault table: one client file in each state", async () => {
   for (const c of cases) {
     const { paths, output } = setUp();
     const file = folderFor(paths.claude);
-    if (c.before !== "folder") fs.writeFileSync(file, c.before);
-    const bytes = c.before === "folder" ? undefined : fs.readFileSync(file);
+    if (c.before !== null) fs.writeFileSync(file, c.before);
+    const bytes = c.before === null ? undefined : fs.readFileSync(file);
     await autoConfigureAIEnvironments(output);
 
     assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), [path.basename(file)], `${c.name}: no temporary file left`);
@@ -242,6 +243,7 @@ test("passes in several editor windows at once leave every file whole", async ()
     () =>
       new Promise<string[]>((resolve, reject) =>
         execFile(process.execPath, [pass, root], { env: { ...process.env, HOME: home } }, (error, stdout) =>
+          // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- an Error whose type Node's typings build with Omit
           error ? reject(error) : resolve(JSON.parse(stdout) as string[]),
         ),
       ),

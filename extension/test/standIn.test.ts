@@ -40,7 +40,7 @@ test("stand-in: logs each call; mcp idles until its input closes, proxy until a 
   const mcp = spawn(standIn, ["mcp"], { env, cwd, stdio: ["pipe", "pipe", "pipe"] });
   const proxy = spawn(standIn, ["proxy", "--port", "8000"], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
   let proxySaid = "";
-  proxy.stdout.on("data", (chunk) => (proxySaid += chunk));
+  proxy.stdout.on("data", (chunk: Buffer) => (proxySaid += chunk.toString()));
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.strictEqual(mcp.exitCode, null, "mcp still running");
   assert.strictEqual(proxy.exitCode, null, "proxy still running");
@@ -50,7 +50,7 @@ test("stand-in: logs each call; mcp idles until its input closes, proxy until a 
   proxy.kill("SIGINT");
   assert.deepStrictEqual(await Promise.all([mcpExit, proxyExit]), [0, 0]);
   assert.match(proxySaid, /not listening/);
-  const calls = fs.readFileSync(log, "utf8").trim().split("\n").map((l) => JSON.parse(l)).sort((a, b) => a.argv[0].localeCompare(b.argv[0]));
+  const calls = fs.readFileSync(log, "utf8").trim().split("\n").map((l) => JSON.parse(l) as { argv: string[]; cwd: string }).sort((a, b) => a.argv[0].localeCompare(b.argv[0]));
   assert.deepStrictEqual(calls, [
     { argv: ["mcp"], cwd },
     { argv: ["proxy", "--port", "8000"], cwd },
