@@ -31,7 +31,7 @@ protected:
     {
         const std::wstring bin = root / L"bin";
         copyFile(hostPath(fakeLauncherPath), bin + L"\\Code.exe");
-        env.push_back({L"PATH", bin});
+        env.emplace_back(L"PATH", bin);
         return bin;
     }
 
@@ -54,9 +54,9 @@ protected:
         run.workDir = root / L"work";
         run.probe = packagePath();
         run.env = env;
-        run.env.push_back({L"TEMP", temp});
-        run.env.push_back({L"TMP", temp});
-        run.env.push_back({L"FAKE_LAUNCHER_RECORD", record});
+        run.env.emplace_back(L"TEMP", temp);
+        run.env.emplace_back(L"TMP", temp);
+        run.env.emplace_back(L"FAKE_LAUNCHER_RECORD", record);
         return runSetup(run);
     }
 

@@ -38,7 +38,7 @@ void record(const std::wstring& folder)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::wstring(argv[i]) == L"--install-extension")
             CopyFileW(argv[i + 1], (folder + L"\\package.bin").c_str(), FALSE);
-    LocalFree(argv);
+    LocalFree(static_cast<void*>(argv));
 }
 
 void startGrandchild()

@@ -48,7 +48,7 @@ public:
     {
         application = app;
         commandLine = line;
-        events.push_back("run");
+        events.emplace_back("run");
         return runResult;
     }
     std::optional<std::string> systemMessage(std::uint32_t code) override
@@ -57,7 +57,7 @@ public:
     }
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override
     {
-        events.push_back("box");
+        events.emplace_back("box");
         boxes.push_back({text ? std::optional(*text) : std::nullopt, caption ? std::optional(*caption) : std::nullopt,
                          type});
     }
@@ -72,7 +72,7 @@ void run(FakePlatform& platform)
     runSetup(platform, {reinterpret_cast<const unsigned char*>(package.data()), package.size()});
 }
 
-std::wstring wide(const std::string& text) { return *toUtf16(text); }
+std::wstring wide(const std::string& text) { return toUtf16(text).value(); }
 
 FakePlatform withLauncher()
 {
@@ -156,12 +156,12 @@ TEST(SetupFlow, LauncherFailuresAreWordedAndTheFileRemovedAfterTheBox)
         {"read error after a clean exit", {std::nullopt, std::nullopt, 0, Error{"ReadFile: reason 109"}, "x"},
          "ReadFile: reason 109\n\nDetails:\nx"},
     };
+    const std::vector<std::string> events{"write " + tempFile + " " + package, "run", "box", "remove " + tempFile};
     for (const auto& c : cases) {
         FakePlatform platform = withLauncher();
         platform.runResult = c.run;
         run(platform);
-        EXPECT_EQ(platform.events,
-                  (std::vector<std::string>{"write " + tempFile + " " + package, "run", "box", "remove " + tempFile}))
+        EXPECT_EQ(platform.events, events)
             << c.name;
         ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
         EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
