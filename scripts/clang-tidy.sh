@@ -20,6 +20,8 @@ cmake -S installer -B "$build" \
 # target itself selects the MinGW headers.
 sed -i -E 's/ -f(no-)?(fat-)?lto(-objects|=[a-z0-9]+)?//g' "$build/compile_commands.json"
 
-mapfile -t files < <(git ls-files "${dirs[@]/%//*.cpp}")
-printf '%s\n' "${files[@]}" |
-    xargs -P "$(nproc)" -n 4 "$tidy" -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32
+# Its progress lines and the count of warnings it hid in system headers go.
+git ls-files --cached --others --exclude-standard -- "${dirs[@]/%//*.cpp}" |
+    xargs -P "$(nproc)" -n 4 "$tidy" -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32 2>&1 |
+    { grep -vE '^([0-9]+ warnings? generated\.|\[[0-9]+/[0-9]+\] Processing file )' || true; }
+exit "${PIPESTATUS[1]}"
