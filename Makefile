@@ -1,5 +1,6 @@
 # make       builds dist/quillvane-ai-1.4.0.vsix and dist/QuillVaneSetup.exe
 # make test  builds, then runs every suite and prints "N passed, N failed"
+# make lint  runs the linters and format checks; make format applies the formats
 SHELL := /bin/bash
 
 VSIX := dist/quillvane-ai-1.4.0.vsix
@@ -8,8 +9,10 @@ EXE  := dist/QuillVaneSetup.exe
 # Debian packages; each list is installed when something in it is missing.
 BUILD_APT := make cmake nodejs g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 TEST_APT  := wine wine64 googletest chromium libkrb5-dev libsecret-1-dev ripgrep
+# googletest: clang-tidy reads the tests' build too.
+LINT_APT  := clang-tidy-19 clang-format-19 googletest
 
-.PHONY: all test build-deps test-deps clean FORCE
+.PHONY: all test lint format build-deps test-deps lint-deps clean FORCE
 
 all: $(VSIX) $(EXE)
 
@@ -27,6 +30,19 @@ test-deps: build-deps
 	scripts/install-node.sh $(NODE_FLOOR) >/dev/null
 	scripts/install-code-server.sh
 
+# The linters, and the packages whose types they read.
+lint-deps: build-deps
+	scripts/apt-install.sh $(LINT_APT)
+	scripts/npm-ci.sh .
+	scripts/npm-ci.sh e2e
+
+# clang-tidy on the tests takes longer: make test runs it.
+lint: lint-deps
+	scripts/lint.sh
+
+format: lint-deps
+	scripts/format.sh
+
 $(VSIX): build-deps FORCE
 	npm --prefix extension run package
 
@@ -38,8 +54,9 @@ $(EXE): $(VSIX) build-deps FORCE
 	install -m 0644 build/installer/QuillVaneSetup.exe $@
 
 # Every suite runs even when an earlier one fails, so the closing line counts all.
-test: all test-deps
+test: all test-deps lint-deps
 	rm -rf build/test-results
+	-scripts/run-suite.sh lint scripts/lint.sh --tests
 	-scripts/run-suite.sh runtime npm --prefix extension run test:runtime
 	-scripts/run-suite.sh runtime-node16 scripts/test-runtime-node.sh $(NODE_FLOOR)
 	-scripts/run-suite.sh package npm --prefix extension run test:package

@@ -53,8 +53,10 @@ export async function startServer(dirs, env, extraArgs = []) {
         };
         child.stdout.on('data', onData);
         child.stderr.on('data', onData);
-        child.on('error', (e) => { clearTimeout(timer); reject(new Error(`start code-server ${codeServerCommand.join(' ')}: ${e.message}`)); });
-        exited.then(([code, signal]) => { clearTimeout(timer); reject(new Error(`start code-server: exited early (${code ?? signal})\n${log}`)); });
+        // `exited` rejects when the program cannot be started at all.
+        exited.then(
+            ([code, signal]) => { clearTimeout(timer); reject(new Error(`start code-server: exited early (${code ?? signal})\n${log}`)); },
+            (e) => { clearTimeout(timer); reject(new Error(`start code-server ${codeServerCommand.join(' ')}: ${e.message}`)); });
     });
 
     async function stop() {

@@ -25,6 +25,7 @@ function within(ms, what, promise) {
 // `files` as for makeFixtures.
 export async function openSession({ prepare, files } = {}) {
     const fx = makeFixtures(files);
+    /** @type {(() => unknown)[]} */
     const cleanups = [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();

@@ -42,7 +42,7 @@ export async function notification(s, text, { timeoutMs = 20_000 } = {}) {
     } catch (e) {
         const shown = await s.page.locator(`${center} .notification-list-item-message`).allInnerTexts();
         const shot = await failureScreenshot(s.page, `notification-${text}`);
-        throw new Error(`${e.message}; listed: ${JSON.stringify(shown)}; screen: ${shot}`);
+        throw new Error(`${e.message}; listed: ${JSON.stringify(shown)}; screen: ${shot}`, { cause: e });
     }
     return item;
 }

@@ -86,7 +86,7 @@ export function runSetup(setupExe, folder, env, { timeoutMs = 120_000 } = {}) {
         child.stdout.on('data', (d) => { out += d; });
         child.stderr.on('data', (d) => { out += d; });
         const timer = setTimeout(() => {
-            try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
+            try { if (child.pid !== undefined) process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
         }, timeoutMs);
         child.on('error', (e) => { clearTimeout(timer); reject(new Error(`run-setup.sh ${setupExe}: ${e.message}`)); });
         child.on('close', (code, signal) => {

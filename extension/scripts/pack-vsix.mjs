@@ -30,7 +30,7 @@ function readFile(file) {
   try {
     return fs.readFileSync(file);
   } catch (err) {
-    throw new Error(`read ${file}: ${err.message}`);
+    throw new Error(`read ${file}: ${err.message}`, { cause: err });
   }
 }
 
@@ -41,7 +41,7 @@ function vsixEntries(extensionDir) {
   try {
     pkg = JSON.parse(manifestBytes.toString('utf8'));
   } catch (err) {
-    throw new Error(`parse ${path.join(extensionDir, 'package.json')}: ${err.message}`);
+    throw new Error(`parse ${path.join(extensionDir, 'package.json')}: ${err.message}`, { cause: err });
   }
   // `main` names the module without its extension; the bundle is CommonJS.
   const runtime = path.posix.normalize(pkg.main) + '.js';
@@ -73,7 +73,7 @@ export function writeIfChanged(file, bytes) {
   try {
     current = fs.readFileSync(file);
   } catch (err) {
-    if (err.code !== 'ENOENT') throw new Error(`read ${file}: ${err.message}`);
+    if (err.code !== 'ENOENT') throw new Error(`read ${file}: ${err.message}`, { cause: err });
   }
   if (current !== null && current.equals(bytes)) return false;
   // Written beside the target and renamed over it, so a failure never leaves
@@ -85,7 +85,7 @@ export function writeIfChanged(file, bytes) {
     fs.renameSync(temp, file);
   } catch (err) {
     fs.rmSync(temp, { force: true });
-    throw new Error(`write ${file}: ${err.message}`);
+    throw new Error(`write ${file}: ${err.message}`, { cause: err });
   }
   return true;
 }

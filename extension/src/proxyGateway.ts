@@ -13,7 +13,7 @@ export async function launchProxyGateway(): Promise<void> {
   const program = resolveProgram(tool) ?? tool;
   const terminal = vscode.window.createTerminal(proxyTerminalOptions(process.platform));
   terminal.show();
-  terminal.sendText(proxyCommandLine(program, shellKind(vscode.env.shell ?? "", process.platform)), true);
+  terminal.sendText(proxyCommandLine(program, shellKind(vscode.env.shell, process.platform)), true);
   void vscode.window.showInformationMessage(
     "⚡ QuillVane AI Proxy launched on http://127.0.0.1:8000/v1. Set this as Base URL in Cursor/Continue to automatically cut prompt tokens by 97%!",
   );

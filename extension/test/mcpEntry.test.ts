@@ -100,7 +100,10 @@ test("only the mcpServers key counts in a client file, only servers in the edito
 
 test("duplicate keys: the last one counts, as for JSON.parse", () => {
   assert.deepStrictEqual(add('{"mcpServers":{"quillvane":null,"quillvane":{}}}'), { kind: "present" });
-  assert.strictEqual(JSON.parse(added('{"mcpServers":{"quillvane":{},"quillvane":null}}')).mcpServers.quillvane.command, "quillvane");
+  const written = JSON.parse(added('{"mcpServers":{"quillvane":{},"quillvane":null}}')) as {
+    mcpServers: { quillvane: { command: string } };
+  };
+  assert.strictEqual(written.mcpServers.quillvane.command, "quillvane");
 });
 
 test("files that cannot take the entry are refused with a reason", () => {

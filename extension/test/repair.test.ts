@@ -51,7 +51,7 @@ test("repair: the issue reaches the tool as one argument; the patch opens beside
   await repairIssue(output);
   await waitFor("the repair to finish", finished);
 
-  const tool = fake.settings.user["quillvane.binaryPath"];
+  const tool = fake.settings.user["quillvane.binaryPath"] as string;
   assert.deepStrictEqual(calls(), [
     { argv: ["repair", root, "--issue", issue, "--provider", "ollama", "--model", "llama3:8b", "--budget", "900"], cwd: root },
   ]);

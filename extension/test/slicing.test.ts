@@ -35,7 +35,7 @@ test("slice of the active file: arguments, log line, progress, counts and button
   assert.strictEqual(result, defaultOutput);
   assert.deepStrictEqual(calls(), [{ argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root }]);
   assert.deepStrictEqual(output.lines, [
-    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"]}" slice "${root}" --entry "src/a b.py" --budget 1200`,
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "src/a b.py" --budget 1200`,
     defaultOutput,
   ]);
   assert.deepStrictEqual(output.shows, [true]);
@@ -53,7 +53,7 @@ test("no active editor: no --entry, two blanks in the log line; budget from the 
   fake.settings.user["quillvane.tokenBudget"] = 300;
   await sliceActiveFile(output);
   assert.deepStrictEqual(calls()[0].argv, ["slice", root, "--budget", "300"]);
-  assert.strictEqual(output.lines[0], `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"]}" slice "${root}"  --budget 300`);
+  assert.strictEqual(output.lines[0], `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}"  --budget 300`);
   assert.strictEqual(fake.recorded.progress[0].title, "QuillVane: Slicing AST Context (Budget: 300 tok)...");
   assert.deepStrictEqual(messages(), ["QuillVane Sliced Context: <1,200 tokens, AST nodes."]);
 });

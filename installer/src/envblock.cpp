@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ranges>
 
 #include "utf.h"
 
@@ -20,12 +21,12 @@ std::string upperName(const std::string& entry)
 std::wstring environmentBlock(const std::vector<std::string>& entries, const std::string& systemRoot)
 {
     std::vector<std::string> kept, seen;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        std::string name = upperName(*it);
-        if (it->empty() || std::find(seen.begin(), seen.end(), name) != seen.end())
+    for (const std::string& entry : std::views::reverse(entries)) {
+        std::string name = upperName(entry);
+        if (entry.empty() || std::find(seen.begin(), seen.end(), name) != seen.end())
             continue;
         seen.push_back(std::move(name));
-        kept.push_back(*it);
+        kept.push_back(entry);
     }
     std::reverse(kept.begin(), kept.end());
     if (std::find(seen.begin(), seen.end(), "SYSTEMROOT") == seen.end())

@@ -256,7 +256,7 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<unsigned char> listBuffer(listSize);
-    auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBuffer.data());
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBuffer.data());
     if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
         result.startError = GetLastError();
         return result;
@@ -265,7 +265,7 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
         LPPROC_THREAD_ATTRIBUTE_LIST list;
         ~ListGuard() { DeleteProcThreadAttributeList(list); }
     } listGuard{list};
-    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, static_cast<void*>(inherited), sizeof inherited,
                                    nullptr, nullptr)) {
         result.startError = GetLastError();
         return result;

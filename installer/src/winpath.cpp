@@ -44,7 +44,7 @@ std::size_t volumeLength(std::string_view path)
         // Device paths: the component after the prefix belongs to the volume.
         if (path.size() == 3)
             return 3;
-        auto sep = std::find_if(path.begin() + 4, path.end(), isSep);
+        const auto* sep = std::find_if(path.begin() + 4, path.end(), isSep);
         return static_cast<std::size_t>(sep - path.begin());
     }
     if (path.size() >= 2 && isSep(path[1]))
@@ -78,9 +78,8 @@ std::string cleanPath(std::string_view original)
     }
     const std::size_t n = path.size();
     while (r < n) {
-        if (isSep(path[r])) {
-            ++r;
-        } else if (path[r] == '.' && (r + 1 == n || isSep(path[r + 1]))) {
+        if (isSep(path[r]) || (path[r] == '.' && (r + 1 == n || isSep(path[r + 1])))) {
+            // A separator, or a "." element: dropped.
             ++r;
         } else if (path[r] == '.' && path[r + 1] == '.' && (r + 2 == n || isSep(path[r + 2]))) {
             r += 2;
@@ -126,16 +125,14 @@ std::string joinPath(std::initializer_list<std::string_view> elements)
 {
     std::string joined;
     for (std::string_view e : elements) {
-        if (joined.empty()) {
-            // the first non-empty element is taken as it is
-        } else if (isSep(joined.back())) {
+        // The first non-empty element is taken as it is; "C:" + "f" stays
+        // relative to the drive's current directory.
+        if (!joined.empty() && isSep(joined.back())) {
             while (!e.empty() && isSep(e.front()))
                 e.remove_prefix(1);
             if (joined.size() == 1 && e.substr(0, 2) == "??" && (e.size() == 2 || isSep(e[2])))
                 joined += ".\\";
-        } else if (joined.back() == ':') {
-            // "C:" + "f" stays relative to the drive's current directory
-        } else {
+        } else if (!joined.empty() && joined.back() != ':') {
             joined += '\\';
         }
         joined += e;

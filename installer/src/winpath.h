@@ -12,7 +12,7 @@
 // - the volume ("C:", "\\host\share", "\\?\C:") is kept as written;
 // - an empty result becomes ".";
 // - a relative result that would read as a drive ("a/../c:") gets ".\" in front.
-std::string cleanPath(std::string_view path);
+std::string cleanPath(std::string_view original);
 
 // Joins the non-empty elements with `\` and cleans the result:
 // - a separator already ending the text swallows the next element's leading ones,

@@ -68,8 +68,8 @@ function parseStrictly(text: string): { tree: Tree } | { reason: string } {
   const errors: ParseError[] = [];
   const root = parseTree(text, errors, { disallowComments: true, allowTrailingComma: false });
   if (!root || errors.length > 0) {
-    const first = errors[0];
-    return { reason: first ? `${printParseErrorCode(first.error)} at offset ${first.offset}` : "empty document" };
+    if (errors.length === 0) return { reason: "empty document" };
+    return { reason: `${printParseErrorCode(errors[0].error)} at offset ${errors[0].offset}` };
   }
   return { tree: fromNode(root, text) };
 }
@@ -91,7 +91,7 @@ function fromNode(node: Node, text: string): Tree {
       return { kind: "scalar", text: JSON.stringify(node.value), value: node.value };
     default:
       // Numbers, true, false and null stand as they were written.
-      return { kind: "scalar", text: text.substr(node.offset, node.length), value: node.value };
+      return { kind: "scalar", text: text.slice(node.offset, node.offset + node.length), value: node.value };
   }
 }
 

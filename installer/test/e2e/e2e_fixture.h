@@ -31,7 +31,7 @@ protected:
     {
         const std::wstring bin = root / L"bin";
         copyFile(hostPath(fakeLauncherPath), bin + L"\\Code.exe");
-        env.push_back({L"PATH", bin});
+        env.emplace_back(L"PATH", bin);
         return bin;
     }
 
@@ -62,9 +62,9 @@ protected:
         run.probe = packagePath();
         run.env = env;
         run.env.insert(run.env.begin(), {L"FAKE_LAUNCHER_LISTING", installedLine()});
-        run.env.push_back({L"TEMP", temp});
-        run.env.push_back({L"TMP", temp});
-        run.env.push_back({L"FAKE_LAUNCHER_RECORD", recordDir});
+        run.env.emplace_back(L"TEMP", temp);
+        run.env.emplace_back(L"TMP", temp);
+        run.env.emplace_back(L"FAKE_LAUNCHER_RECORD", recordDir);
         return run;
     }
 

@@ -60,7 +60,7 @@ TEST_F(Resources, ManifestAsksForWhatTheBoxNeeds)
 TEST_F(Resources, IconLoadsAtFullSize)
 {
     ASSERT_NE(image, nullptr);
-    auto icon = static_cast<HICON>(LoadImageW(image, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0));
+    auto* icon = static_cast<HICON>(LoadImageW(image, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0));
     ASSERT_NE(icon, nullptr);
     ICONINFO info;
     ASSERT_TRUE(GetIconInfo(icon, &info));

@@ -30,7 +30,7 @@ TEST_F(SetupE2E, NoLauncherShowsOneErrorBoxAndWritesNothing)
 TEST_F(SetupE2E, CodeExeInstallsTheCarriedPackage)
 {
     const std::wstring bin = codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Extension 'quillvane-ai' was successfully installed.\n"});
+    env.emplace_back(L"FAKE_LAUNCHER_OUTPUT", L"Extension 'quillvane-ai' was successfully installed.\n");
 
     const SetupResult result = runSetupProgram();
     EXPECT_EQ(result.exitCode, 0u);
@@ -59,7 +59,7 @@ TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
 {
     const std::wstring bin = root / L"bin";
     installCodeCmd(bin);
-    env.push_back({L"PATH", bin});
+    env.emplace_back(L"PATH", bin);
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -224,9 +224,9 @@ TEST_F(SetupE2E, TemporaryFolderWithCmdMetacharactersReachesTheScriptUnchanged)
 TEST_F(SetupE2E, LauncherFailingWithStatus1ShowsItsOutput)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"Failed Installing Extensions\n"});
-    env.push_back({L"FAKE_LAUNCHER_ERROR", L"on stderr \u00e9\n"});
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+    env.emplace_back(L"FAKE_LAUNCHER_OUTPUT", L"Failed Installing Extensions\n");
+    env.emplace_back(L"FAKE_LAUNCHER_ERROR", L"on stderr \u00e9\n");
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"1");
 
     const SetupResult result = runSetupProgram();
     EXPECT_EQ(result.exitCode, 0u);
@@ -242,7 +242,7 @@ TEST_F(SetupE2E, LauncherFailingWithStatus1ShowsItsOutput)
 TEST_F(SetupE2E, CrashStatusIsShownInHex)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"3221225477"});
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"3221225477");
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -253,7 +253,7 @@ TEST_F(SetupE2E, LauncherThatCannotStartIsAForkExecError)
 {
     const std::wstring dir = root / L"pf\\Microsoft VS Code";
     writeFile(dir + L"\\Code.exe", "this is not a program");
-    env.push_back({L"ProgramFiles", root / L"pf"});
+    env.emplace_back(L"ProgramFiles", root / L"pf");
 
     const SetupResult result = runSetupProgram();
     Win32Platform platform;
@@ -295,9 +295,9 @@ TEST_F(SetupE2E, LeftoverPackageIsOverwrittenThenRemoved)
 TEST_F(SetupE2E, WaitsForAGrandchildThatKeepsTheOutputOpen)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_OUTPUT", L"early\n"});
-    env.push_back({L"FAKE_LAUNCHER_GRANDCHILD", L"1"});
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+    env.emplace_back(L"FAKE_LAUNCHER_OUTPUT", L"early\n");
+    env.emplace_back(L"FAKE_LAUNCHER_GRANDCHILD", L"1");
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"1");
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -307,9 +307,9 @@ TEST_F(SetupE2E, WaitsForAGrandchildThatKeepsTheOutputOpen)
 TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_OUTPUT", std::wstring(1000, L'y') + L"\n"});
-    env.push_back({L"FAKE_LAUNCHER_REPEAT", L"2000"});
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"2"});
+    env.emplace_back(L"FAKE_LAUNCHER_OUTPUT", std::wstring(1000, L'y') + L"\n");
+    env.emplace_back(L"FAKE_LAUNCHER_REPEAT", L"2000");
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"2");
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -322,8 +322,8 @@ TEST_F(SetupE2E, OutputLargerThanThePipeIsDrained)
 TEST_F(SetupE2E, NulInTheOutputIsShownAsAReplacementCharacter)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_NUL", L"1"});
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+    env.emplace_back(L"FAKE_LAUNCHER_NUL", L"1");
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"1");
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(SetupE2E, BatchCommandLineSurvivesCmd)
     Win32Platform platform;
     const std::wstring block = environmentBlock({"FAKE_LAUNCHER_RECORD=" + narrow(record)},
                                                 platform.lookupEnv("SYSTEMROOT").value_or(""));
-    const ProcessRun run = platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(*line), block);
+    const ProcessRun run = platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(line.value()), block);
     EXPECT_FALSE(run.startError);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     const std::vector<std::string> got = recordedArgv();
@@ -423,7 +423,8 @@ TEST_F(SetupE2E, BatchArgumentsReachTheScriptUnchanged)
     const LaunchResult result = runLauncher(platform, argv);
     SetEnvironmentVariableW(L"FAKE_LAUNCHER_RECORD", nullptr);
 
-    EXPECT_FALSE(result.error) << result.error->message << "\n" << result.output;
+    if (result.error)
+        ADD_FAILURE() << result.error->message << "\n" << result.output;
     const std::vector<std::string> got = recordedArgv();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), cmdHostileArgs);

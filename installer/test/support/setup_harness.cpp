@@ -19,8 +19,8 @@ std::wstring environmentBlock(const SetupRun& run, const std::wstring& boxLog)
     std::vector<std::pair<std::wstring, std::optional<std::wstring>>> changes(run.env);
     for (const std::wstring& name : removed)
         changes.insert(changes.begin(), {name, std::nullopt});
-    changes.push_back({L"QUILLVANE_BOX_LOG", boxLog});
-    changes.push_back({L"QUILLVANE_BOX_PROBE", run.probe});
+    changes.emplace_back(L"QUILLVANE_BOX_LOG", boxLog);
+    changes.emplace_back(L"QUILLVANE_BOX_PROBE", run.probe);
 
     std::vector<std::wstring> entries;
     wchar_t* own = GetEnvironmentStringsW();

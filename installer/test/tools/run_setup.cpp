@@ -26,7 +26,7 @@ int wmain(int argc, wchar_t** argv)
         if (eq == std::wstring::npos)
             continue;
         std::wstring name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-        run.env.push_back({name, value.empty() ? std::nullopt : std::optional(value)});
+        run.env.emplace_back(name, value.empty() ? std::nullopt : std::optional(value));
         if (name == L"TEMP")
             run.probe = value + L"\\" PACKAGE_FILE_NAME;
     }

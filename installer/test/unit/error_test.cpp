@@ -36,9 +36,7 @@ TEST(SystemMessage, MatchesFormatMessage)
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer, 512, nullptr);
     ASSERT_GT(n, 0u);
-    std::optional<std::string> message = platform.systemMessage(ERROR_FILE_NOT_FOUND);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(*message, std::string(buffer, buffer + n));
+    EXPECT_EQ(platform.systemMessage(ERROR_FILE_NOT_FOUND), std::string(buffer, buffer + n));
     EXPECT_EQ(platform.systemMessage(0x2BADF00D), std::nullopt);
 }
 

@@ -75,7 +75,7 @@ public:
     }
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override
     {
-        events.push_back("box");
+        events.emplace_back("box");
         boxes.push_back({text ? std::optional(*text) : std::nullopt, caption ? std::optional(*caption) : std::nullopt,
                          type});
     }
@@ -94,7 +94,7 @@ void run(FakePlatform& platform)
     runSetup(platform, {reinterpret_cast<const unsigned char*>(package.data()), package.size()});
 }
 
-std::wstring wide(const std::string& text) { return *toUtf16(text); }
+std::wstring wide(const std::string& text) { return toUtf16(text).value(); }
 
 FakePlatform withLauncher()
 {

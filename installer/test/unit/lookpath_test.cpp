@@ -93,7 +93,7 @@ TEST(LookPath, NamedCases)
             else if (piece[0] == '"')
                 pathVar += "\"" + root + "\\" + piece.substr(1);
             else
-                pathVar += root + "\\" + piece;
+                pathVar.append(root).append("\\").append(piece);
         }
         const std::wstring cwd = c.cwd.empty() ? tree.path() : tree / widen(c.cwd);
         ASSERT_TRUE(SetCurrentDirectoryW(cwd.c_str())) << c.name;
@@ -101,13 +101,13 @@ TEST(LookPath, NamedCases)
         TreePlatform platform;
         platform.env["PATH"] = pathVar;
         if (c.pathext)
-            platform.env["PATHEXT"] = *c.pathext;
+            platform.env["PATHEXT"] = c.pathext.value();
         if (c.noCurrentDirectory)
             platform.env["NoDefaultCurrentDirectoryInExePath"] = "";
         std::optional<std::string> got = lookPath(platform, c.searchFor);
         SetCurrentDirectoryW(L"C:\\");
         if (c.want)
-            EXPECT_EQ(got, root + "\\" + *c.want) << c.name;
+            EXPECT_EQ(got, root + "\\" + c.want.value()) << c.name;
         else
             EXPECT_EQ(got, std::nullopt) << c.name;
     }

@@ -114,14 +114,15 @@ TEST(CommandLine, RoundTripsThroughCommandLineToArgvW)
         }
 
         std::vector<std::string> argv;
+        argv.reserve(want.size());
         for (const std::wstring& w : want)
             argv.push_back(toUtf8(w));
-        const std::wstring line = *toUtf16(commandLine(argv));
+        const std::wstring line = toUtf16(commandLine(argv)).value();
         int count = 0;
         wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
         ASSERT_NE(parsed, nullptr);
         std::vector<std::wstring> got(parsed, parsed + count);
-        LocalFree(parsed);
+        LocalFree(static_cast<void*>(parsed));
         ASSERT_EQ(got, want) << "command line: " << toUtf8(line);
     }
 }
