@@ -255,6 +255,7 @@ describe('QuillVane in code-server', () => {
         ]);
         // What the user sees follows the editor's colour theme.
         const looks = await view.evaluate(() => {
+            /* global document, getComputedStyle -- this function runs in the page */
             const style = (el) => getComputedStyle(el);
             const themed = (variable, property) => {
                 const probe = document.createElement('div');

@@ -57,10 +57,11 @@ function isEntry(file: string): boolean {
 // Never opens anything but a regular file, and checks the open handle again:
 // a FIFO would block the read forever and a device like /dev/zero never ends.
 // Opening without blocking and without following a last link keeps the check
-// and the read on the same file.
+// and the read on the same file. Windows has neither flag; undefined counts
+// as 0 in the bitwise or.
 function readRegularFile(target: string): { text: string; mode: number } {
   if (!fs.statSync(target).isFile()) throw new Error("not a regular file");
-  const flags = fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK ?? 0) | (fs.constants.O_NOFOLLOW ?? 0);
+  const flags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOFOLLOW;
   const fd = fs.openSync(target, flags);
   try {
     const stat = fs.fstatSync(fd);

@@ -12,7 +12,7 @@ import { codeServerCommand } from '../../e2e/lib/build.js';
 // Runs code-server's command line against fresh profile, extension and config folders.
 function codeServer(profile, args) {
   const [program, ...leading] = codeServerCommand;
-  assert.ok(leading.every((f) => fs.existsSync(f)), `${leading} is missing: run scripts/install-code-server.sh`);
+  assert.ok(leading.every((f) => fs.existsSync(f)), `${leading.join(' ')} is missing: run scripts/install-code-server.sh`);
   return spawnSync(program, [
     ...leading,
     '--extensions-dir', path.join(profile, 'extensions'),

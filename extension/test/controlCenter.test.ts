@@ -19,6 +19,7 @@ function resolveView() {
     html: "",
     onDidReceiveMessage(listener: (message: unknown) => unknown) {
       listeners.push(listener);
+      // eslint-disable-next-line @typescript-eslint/no-unsafe-class-instance-assignment -- the provider only hands it on to be disposed
       return { dispose() {} };
     },
   };

@@ -83,12 +83,13 @@ test("fault table: one client file in each state", async () => {
   const integerKeys = '{"10": 1, "2": 12345678901234567890, "big": 1e400, "mcpServers": {"9": {"command": "x"}}}';
   const cases: {
     name: string;
-    before: string | Buffer | "folder";
+    // null: no file yet, only its folder.
+    before: string | Buffer | null;
     after?: string;
     present?: boolean;
     reason?: string | RegExp;
   }[] = [
-    { name: "new file", before: "folder", after: clientFile },
+    { name: "new file", before: null, after: clientFile },
     {
       name: "other servers and keys kept, re-indented",
       before: '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
@@ -111,8 +112,8 @@ test("fault table: one client file in each state", async () => {
   for (const c of cases) {
     const { paths, output } = setUp();
     const file = folderFor(paths.claude);
-    if (c.before !== "folder") fs.writeFileSync(file, c.before);
-    const bytes = c.before === "folder" ? undefined : fs.readFileSync(file);
+    if (c.before !== null) fs.writeFileSync(file, c.before);
+    const bytes = c.before === null ? undefined : fs.readFileSync(file);
     await autoConfigureAIEnvironments(output);
 
     assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), [path.basename(file)], `${c.name}: no temporary file left`);

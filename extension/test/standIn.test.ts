@@ -41,7 +41,7 @@ test("stand-in: logs each call; proxy idles until a signal", async () => {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let proxySaid = "";
-  proxy.stdout.on("data", (chunk) => (proxySaid += chunk));
+  proxy.stdout.on("data", (chunk: Buffer) => (proxySaid += chunk.toString()));
   // The proxy says its line once it is about to wait for a signal.
   await waitFor("the proxy's line", () => proxySaid.includes("not listening"));
   const proxyExit = new Promise((resolve) => proxy.on("exit", resolve));
@@ -65,12 +65,23 @@ test("stand-in: mcp answers as an MCP server, logs its start and each request, e
     stdio: ["pipe", "pipe", "inherit"],
   });
   const exit = new Promise((resolve) => mcp.on("exit", resolve));
-  const answers: { id: number; result?: any; error?: unknown }[] = [];
+  // The few fields of the server's answers that the test reads.
+  interface Answer {
+    id: number;
+    result: {
+      protocolVersion?: string;
+      capabilities?: unknown;
+      tools?: { name: string; annotations: unknown }[];
+      content?: unknown;
+      isError?: boolean;
+    };
+  }
+  const answers: Answer[] = [];
   let pending = "";
   mcp.stdout.setEncoding("utf8");
   mcp.stdout.on("data", (chunk: string) => {
     pending += chunk;
-    for (let nl; (nl = pending.indexOf("\n")) >= 0; pending = pending.slice(nl + 1)) answers.push(JSON.parse(pending.slice(0, nl)));
+    for (let nl; (nl = pending.indexOf("\n")) >= 0; pending = pending.slice(nl + 1)) answers.push(JSON.parse(pending.slice(0, nl)) as Answer);
   });
   const ask = async (id: number, method: string, params?: unknown) => {
     mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", id, method, params }) + "\n");
@@ -83,7 +94,7 @@ test("stand-in: mcp answers as an MCP server, logs its start and each request, e
   assert.deepStrictEqual(init.result.capabilities, { tools: {} });
   mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" }) + "\n");
   const list = await ask(2, "tools/list");
-  assert.deepStrictEqual(list.result.tools.map((t: { name: string; annotations: unknown }) => [t.name, t.annotations]), [["echo", { readOnlyHint: true }]]);
+  assert.deepStrictEqual(list.result.tools?.map((t) => [t.name, t.annotations]), [["echo", { readOnlyHint: true }]]);
   const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
   assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
   const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
@@ -101,5 +112,9 @@ test("stand-in: mcp answers as an MCP server, logs its start and each request, e
 });
 
 function readLog(file: string): unknown[] {
-  return fs.readFileSync(file, "utf8").trim().split("\n").map((line) => JSON.parse(line));
+  return fs
+    .readFileSync(file, "utf8")
+    .trim()
+    .split("\n")
+    .map((line) => JSON.parse(line) as unknown);
 }
