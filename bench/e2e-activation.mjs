@@ -3,28 +3,33 @@
 // Running Extensions view: code loading plus the activate call). Each sample
 // is a fresh page load, hence a fresh extension host.
 // Usage: node bench/e2e-activation.mjs [SAMPLES]   (after make; default 9)
-import { join } from 'node:path';
-import { makeFixtures, vsixPath } from '../e2e/lib/fixtures.js';
-import { runCli, serverEnv, startServer } from '../e2e/lib/code-server.js';
-import { launchBrowser } from '../e2e/lib/browser.js';
-import { statusBarEntry } from '../e2e/lib/ui.js';
-import { buildEmptyPackage } from '../e2e/lib/variant-package.js';
+import { join } from "node:path";
+import { makeFixtures, vsixPath } from "../e2e/lib/fixtures.js";
+import { runCli, serverEnv, startServer } from "../e2e/lib/code-server.js";
+import { launchBrowser } from "../e2e/lib/browser.js";
+import { statusBarEntry } from "../e2e/lib/ui.js";
+import { buildEmptyPackage } from "../e2e/lib/variant-package.js";
 
 const samples = Number(process.argv[2] ?? 9);
-const ours = 'QuillVane - In-Memory Context Slicer';
-const empty = 'QuillVane Empty Baseline';
+const ours = "QuillVane - In-Memory Context Slicer";
+const empty = "QuillVane Empty Baseline";
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function activationTimes(page) {
-    await page.keyboard.press('F1');
-    const input = page.locator('.quick-input-widget input.input');
+    await page.keyboard.press("F1");
+    const input = page.locator(".quick-input-widget input.input");
     await input.waitFor();
-    await input.fill('>Developer: Show Running Extensions');
-    await page.locator('.quick-input-widget .monaco-list-row', { hasText: 'Show Running Extensions' }).first().waitFor();
-    await input.press('Enter');
+    await input.fill(">Developer: Show Running Extensions");
+    await page
+        .locator(".quick-input-widget .monaco-list-row", { hasText: "Show Running Extensions" })
+        .first()
+        .waitFor();
+    await input.press("Enter");
     const time = async (name) => {
-        const cell = page.locator('.runtime-extensions-editor .monaco-list-row', { hasText: name }).locator('.activation-time');
+        const cell = page
+            .locator(".runtime-extensions-editor .monaco-list-row", { hasText: name })
+            .locator(".activation-time");
         await cell.waitFor({ timeout: 60_000 });
         const m = /Activation: (\d+)ms/.exec(await cell.innerText());
         if (!m) throw new Error(`activation time of ${name}: not shown (${await cell.innerText()})`);
@@ -37,9 +42,9 @@ const fx = makeFixtures();
 let server;
 let context;
 try {
-    const emptyVsix = await buildEmptyPackage(join(fx.dirs.base, 'empty'));
+    const emptyVsix = await buildEmptyPackage(join(fx.dirs.base, "empty"));
     for (const vsix of [vsixPath, emptyVsix]) {
-        const r = await runCli(fx.dirs, ['--install-extension', vsix]);
+        const r = await runCli(fx.dirs, ["--install-extension", vsix]);
         if (r.status !== 0) throw new Error(`install ${vsix}: ${r.output}`);
     }
     server = await startServer(fx.dirs, serverEnv(fx.dirs, fx.serverEnv({})));
@@ -50,12 +55,12 @@ try {
     const rows = [];
     for (let i = 0; i < samples; i++) {
         await page.goto(url);
-        await statusBarEntry(page, 'QuillVane').waitFor({ timeout: 60_000 });
+        await statusBarEntry(page, "QuillVane").waitFor({ timeout: 60_000 });
         rows.push(await activationTimes(page));
     }
     const o = median(rows.map((r) => r.ours));
     const e = median(rows.map((r) => r.empty));
-    console.log(`activation samples (ours/empty ms): ${rows.map((r) => `${r.ours}/${r.empty}`).join(' ')}`);
+    console.log(`activation samples (ours/empty ms): ${rows.map((r) => `${r.ours}/${r.empty}`).join(" ")}`);
     console.log(`activation, median of ${samples}: ours ${o} ms, empty extension ${e} ms`);
     console.log(`ratio of medians: ${(o / Math.max(e, 1)).toFixed(2)} (goal at most 1.2)`);
 } finally {

@@ -21,7 +21,9 @@ if (process.argv[2] === "--sample") {
   extension.activate({ subscriptions: [], extensionUri: fake.Uri.file(extensionRoot) });
   const end = process.hrtime.bigint();
   const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
-  process.stdout.write(JSON.stringify({ total: Number(end - start) / 1e6, activate: Number(end - loaded) / 1e6, written }));
+  process.stdout.write(
+    JSON.stringify({ total: Number(end - start) / 1e6, activate: Number(end - loaded) / 1e6, written }),
+  );
   return;
 }
 
@@ -39,7 +41,11 @@ const files = [
   path.join(root, ".cursor", "mcp.json"),
   path.join(root, ".vscode", "mcp.json"),
 ];
-const existing = JSON.stringify({ theme: "dark", mcpServers: { git: { command: "uvx", args: ["mcp-server-git"] } } }, null, 4);
+const existing = JSON.stringify(
+  { theme: "dark", mcpServers: { git: { command: "uvx", args: ["mcp-server-git"] } } },
+  null,
+  4,
+);
 
 const totals = [];
 const activates = [];
@@ -50,7 +56,10 @@ for (let i = 0; i < samples; i++) {
     fs.writeFileSync(file, existing);
   }
   const result = JSON.parse(
-    execFileSync(process.execPath, [__filename, "--sample", root], { env: { ...process.env, HOME: home }, encoding: "utf8" }),
+    execFileSync(process.execPath, [__filename, "--sample", root], {
+      env: { ...process.env, HOME: home },
+      encoding: "utf8",
+    }),
   );
   if (result.written !== 4) throw new Error(`sample ${i} wrote ${result.written} files, not 4`);
   totals.push(result.total);

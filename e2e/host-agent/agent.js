@@ -2,8 +2,8 @@
 // test process on the loopback port named by QUILLVANE_E2E_AGENT_PORT and
 // carries out its requests, one JSON line each, until asked to finish; the
 // editor then reports the outcome through window.codeAutomationExit.
-const net = require('net');
-const vscode = require('vscode');
+const net = require("net");
+const vscode = require("vscode");
 
 const ops = {
     // Runs a command and answers with what it yields.
@@ -32,27 +32,31 @@ const ops = {
             clipboard: await vscode.env.clipboard.readText(),
             terminals: vscode.window.terminals.map((t) => t.name),
             documents: vscode.workspace.textDocuments
-                .filter((d) => d.uri.scheme === 'file' || d.uri.scheme === 'untitled')
+                .filter((d) => d.uri.scheme === "file" || d.uri.scheme === "untitled")
                 .map((d) => ({ uri: d.uri.toString(), languageId: d.languageId, text: d.getText() })),
             activeEditor: active ? { uri: active.document.uri.toString(), viewColumn: active.viewColumn } : null,
         };
     },
 
-    disposeTerminals: () => { for (const t of vscode.window.terminals) t.dispose(); },
+    disposeTerminals: () => {
+        for (const t of vscode.window.terminals) t.dispose();
+    },
 
     // The code lenses of a file, with their commands, as providers give them
     // (the editor asks only for a document it holds, so it is opened first).
     codeLenses: async ({ path }) => {
         const document = await vscode.workspace.openTextDocument(vscode.Uri.file(path));
-        const lenses = await vscode.commands.executeCommand('vscode.executeCodeLensProvider', document.uri);
+        const lenses = await vscode.commands.executeCommand("vscode.executeCodeLensProvider", document.uri);
         return lenses.map((l) => ({
             line: l.range.start.line,
             command: l.command && { id: l.command.command, title: l.command.title, arguments: l.command.arguments },
         }));
     },
 
-    diagnostics: ({ path }) => vscode.languages.getDiagnostics(vscode.Uri.file(path))
-        .map((d) => ({ severity: d.severity, message: d.message, line: d.range.start.line })),
+    diagnostics: ({ path }) =>
+        vscode.languages
+            .getDiagnostics(vscode.Uri.file(path))
+            .map((d) => ({ severity: d.severity, message: d.message, line: d.range.start.line })),
 
     // The language-model tools the editor knows; MCP servers' tools among them.
     lmTools: () => vscode.lm.tools.map((t) => ({ name: t.name, description: t.description, tags: t.tags })),
@@ -64,36 +68,41 @@ const ops = {
     },
 };
 
-exports.run = () => new Promise((resolve, reject) => {
-    const port = Number(process.env.QUILLVANE_E2E_AGENT_PORT);
-    const socket = net.connect(port, '127.0.0.1');
-    let finished = false;
-    let buffer = '';
-    const reply = (msg) => socket.write(JSON.stringify(msg) + '\n');
+exports.run = () =>
+    new Promise((resolve, reject) => {
+        const port = Number(process.env.QUILLVANE_E2E_AGENT_PORT);
+        const socket = net.connect(port, "127.0.0.1");
+        let finished = false;
+        let buffer = "";
+        const reply = (msg) => socket.write(JSON.stringify(msg) + "\n");
 
-    socket.setEncoding('utf8');
-    socket.on('data', (chunk) => {
-        buffer += chunk;
-        let nl;
-        while ((nl = buffer.indexOf('\n')) >= 0) {
-            const { id, op, args } = JSON.parse(buffer.slice(0, nl));
-            buffer = buffer.slice(nl + 1);
-            if (op === 'finish') {
-                finished = true;
-                reply({ id, ok: true });
-                socket.end();
-                resolve();
-                continue;
+        socket.setEncoding("utf8");
+        socket.on("data", (chunk) => {
+            buffer += chunk;
+            let nl;
+            while ((nl = buffer.indexOf("\n")) >= 0) {
+                const { id, op, args } = JSON.parse(buffer.slice(0, nl));
+                buffer = buffer.slice(nl + 1);
+                if (op === "finish") {
+                    finished = true;
+                    reply({ id, ok: true });
+                    socket.end();
+                    resolve();
+                    continue;
+                }
+                Promise.resolve()
+                    .then(() => {
+                        if (!ops[op]) throw new Error(`unknown request ${op}`);
+                        return ops[op](args ?? {});
+                    })
+                    .then(
+                        (value) => reply({ id, ok: true, value: value ?? null }),
+                        (e) => reply({ id, ok: false, error: String((e && e.stack) || e) }),
+                    );
             }
-            Promise.resolve()
-                .then(() => {
-                    if (!ops[op]) throw new Error(`unknown request ${op}`);
-                    return ops[op](args ?? {});
-                })
-                .then((value) => reply({ id, ok: true, value: value ?? null }),
-                    (e) => reply({ id, ok: false, error: String(e && e.stack || e) }));
-        }
+        });
+        socket.on("error", (e) => reject(new Error(`agent link 127.0.0.1:${port}: ${e.message}`)));
+        socket.on("close", () => {
+            if (!finished) reject(new Error("agent link closed before finish"));
+        });
     });
-    socket.on('error', (e) => reject(new Error(`agent link 127.0.0.1:${port}: ${e.message}`)));
-    socket.on('close', () => { if (!finished) reject(new Error('agent link closed before finish')); });
-});

@@ -2,17 +2,17 @@
 // given), our package installed through the editor's CLI, a server, the
 // browser on its workbench, the agent linked and our extension active. `close` ends them all and yields the exit status
 // the editor reported for the agent's run.
-import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { makeFixtures, vsixPath } from './fixtures.js';
-import { runCli, serverEnv, startServer } from './code-server.js';
-import { listenForAgent } from './agent-link.js';
-import { launchBrowser } from './browser.js';
-import { openWorkbench } from './workbench.js';
-import { waitFor } from './wait.js';
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeFixtures, vsixPath } from "./fixtures.js";
+import { runCli, serverEnv, startServer } from "./code-server.js";
+import { listenForAgent } from "./agent-link.js";
+import { launchBrowser } from "./browser.js";
+import { openWorkbench } from "./workbench.js";
+import { waitFor } from "./wait.js";
 
-export const extensionId = 'Wrenfold.quillvane-ai';
+export const extensionId = "Wrenfold.quillvane-ai";
 
 function within(ms, what, promise) {
     let timer;
@@ -32,7 +32,7 @@ export async function openSession({ prepare, files } = {}) {
     };
     try {
         prepare?.(fx);
-        const installed = await runCli(fx.dirs, ['--install-extension', vsixPath]);
+        const installed = await runCli(fx.dirs, ["--install-extension", vsixPath]);
         assert.equal(installed.status, 0, `install ${vsixPath}: ${installed.output}`);
         const link = await listenForAgent();
         cleanups.push(() => link.close());
@@ -41,19 +41,20 @@ export async function openSession({ prepare, files } = {}) {
         cleanups.push(async () => {
             await server.stop();
             // Kept with the run's folders when E2E_KEEP is set.
-            writeFileSync(join(fx.dirs.base, 'server.log'), server.log());
+            writeFileSync(join(fx.dirs.base, "server.log"), server.log());
         });
         const context = await launchBrowser(fx.dirs.profile);
         cleanups.push(() => context.close());
         const { page, exit } = await openWorkbench(context, server.url, fx.dirs.workspace);
-        await within(90_000, 'extension host agent connects', link.connected)
-            .catch((e) => { throw new Error(`${e.message}\n${server.log()}`); });
+        await within(90_000, "extension host agent connects", link.connected).catch((e) => {
+            throw new Error(`${e.message}\n${server.log()}`);
+        });
 
         async function close() {
             try {
-                await link.call('disposeTerminals');
-                await link.call('finish');
-                return await within(30_000, 'editor reports the agent run', exit);
+                await link.call("disposeTerminals");
+                await link.call("finish");
+                return await within(30_000, "editor reports the agent run", exit);
             } finally {
                 await closeAll();
             }
@@ -66,8 +67,12 @@ export async function openSession({ prepare, files } = {}) {
 }
 
 export async function waitForActivation(link) {
-    return waitFor(`${extensionId} active`, async () => {
-        const ext = await link.call('extension', { id: extensionId });
-        return ext?.isActive && ext;
-    }, { timeoutMs: 60_000 });
+    return waitFor(
+        `${extensionId} active`,
+        async () => {
+            const ext = await link.call("extension", { id: extensionId });
+            return ext?.isActive && ext;
+        },
+        { timeoutMs: 60_000 },
+    );
 }

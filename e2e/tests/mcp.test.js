@@ -2,44 +2,49 @@
 // SDK's stdio client reading each file as its client does, and the editor
 // itself (its code lens on the workspace file, its language-model tools, its
 // discovery of the other clients' files).
-import { describe, it, before, after } from 'node:test';
-import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { openSession, waitForActivation } from '../lib/session.js';
-import { clientFiles, standinBinDir } from '../lib/fixtures.js';
-import { editorHasMcp } from '../lib/build.js';
-import { runClient } from '../lib/mcp-client.js';
-import { waitFor } from '../lib/wait.js';
-import { waitForQuickInput } from '../lib/ui.js';
+import { describe, it, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { openSession, waitForActivation } from "../lib/session.js";
+import { clientFiles, standinBinDir } from "../lib/fixtures.js";
+import { editorHasMcp } from "../lib/build.js";
+import { runClient } from "../lib/mcp-client.js";
+import { waitFor } from "../lib/wait.js";
+import { waitForQuickInput } from "../lib/ui.js";
 
-const standin = join(standinBinDir, 'quillvane');
+const standin = join(standinBinDir, "quillvane");
 // A server start as the stand-in logs it: the start line (its folder is the
 // editor's choice), then the requests that list the tools.
 const startAndList = (lines) => lines.slice(0, 3).map((line) => line.request ?? line.argv);
-const started = [['mcp'], 'initialize', 'tools/list'];
+const started = [["mcp"], "initialize", "tools/list"];
 const answerOf = (text) => `${text} (quillvane stand-in ${standin})`;
 // Every candidate folder exists and every file takes our entry.
-const files = { ...clientFiles, cursorWorkspace: { in: 'workspace', path: '.cursor/mcp.json' } };
+const files = { ...clientFiles, cursorWorkspace: { in: "workspace", path: ".cursor/mcp.json" } };
 
 // How each client finds our server in its file.
 const clients = [
-    { name: 'Claude Desktop', file: files.claude, key: 'mcpServers' },
-    { name: 'Cursor, per user', file: files.cursorHome, key: 'mcpServers' },
-    { name: 'Cursor, per workspace', file: files.cursorWorkspace, key: 'mcpServers' },
-    { name: 'the editor, per workspace', file: files.vscodeWorkspace, key: 'servers', type: 'stdio' },
+    { name: "Claude Desktop", file: files.claude, key: "mcpServers" },
+    { name: "Cursor, per user", file: files.cursorHome, key: "mcpServers" },
+    { name: "Cursor, per workspace", file: files.cursorWorkspace, key: "mcpServers" },
+    { name: "the editor, per workspace", file: files.vscodeWorkspace, key: "servers", type: "stdio" },
 ];
 
-describe('MCP clients use the entries we write', () => {
+describe("MCP clients use the entries we write", () => {
     let s;
     const path = (f) => join(s.fx.dirs[f.in], f.path);
-    const execute = (command, ...args) => s.link.call('execute', { command, args });
+    const execute = (command, ...args) => s.link.call("execute", { command, args });
     // Resolves with the stand-in's log lines after `before`, once `count` have arrived.
-    const linesAfter = (before, count) => waitFor(`${count} stand-in log line(s)`, () => {
-        const lines = s.fx.standinCalls().slice(before);
-        return lines.length >= count && lines;
-    }, { timeoutMs: 60_000 });
-    const mcpTools = async () => (await s.link.call('lmTools')).filter((t) => t.tags.includes('mcp'));
+    const linesAfter = (before, count) =>
+        waitFor(
+            `${count} stand-in log line(s)`,
+            () => {
+                const lines = s.fx.standinCalls().slice(before);
+                return lines.length >= count && lines;
+            },
+            { timeoutMs: 60_000 },
+        );
+    const mcpTools = async () => (await s.link.call("lmTools")).filter((t) => t.tags.includes("mcp"));
 
     before(async () => {
         s = await openSession({ files });
@@ -47,16 +52,16 @@ describe('MCP clients use the entries we write', () => {
     });
 
     after(async () => {
-        if (s) assert.equal(await s.close(), 0, 'the editor reports the agent run as passed');
+        if (s) assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
     });
 
-    describe('the SDK stdio client, through each file', () => {
+    describe("the SDK stdio client, through each file", () => {
         for (const c of clients) {
             it(c.name, async () => {
-                const entry = JSON.parse(readFileSync(path(c.file), 'utf8'))[c.key].quillvane;
+                const entry = JSON.parse(readFileSync(path(c.file), "utf8"))[c.key].quillvane;
                 if (c.type) assert.equal(entry.type, c.type);
                 const { command, args, env } = entry;
-                assert.deepEqual({ command, args, env }, { command: 'quillvane', args: ['mcp'], env: undefined });
+                assert.deepEqual({ command, args, env }, { command: "quillvane", args: ["mcp"], env: undefined });
 
                 // The user's environment; the SDK passes on only HOME, LOGNAME,
                 // PATH, SHELL, TERM and USER, so the stand-in's log setting stays behind.
@@ -64,80 +69,111 @@ describe('MCP clients use the entries we write', () => {
                 const user = {
                     HOME: s.fx.dirs.home,
                     PATH: `${standinBinDir}:${process.env.PATH}`,
-                    USER: 'root', LOGNAME: 'root', SHELL: '/bin/bash', TERM: 'xterm',
+                    USER: "root",
+                    LOGNAME: "root",
+                    SHELL: "/bin/bash",
+                    TERM: "xterm",
                     QUILLVANE_STANDIN_LOG: s.fx.standin.log,
                 };
                 const ran = await runClient({ command, args, env }, { env: user, cwd: s.fx.dirs.home, text: c.name });
-                assert.deepEqual(ran.serverInfo, { name: 'quillvane-standin', version: '0.0.0' });
-                assert.deepEqual(ran.tools, [{ name: 'echo', annotations: { readOnlyHint: true } }]);
+                assert.deepEqual(ran.serverInfo, { name: "quillvane-standin", version: "0.0.0" });
+                assert.deepEqual(ran.tools, [{ name: "echo", annotations: { readOnlyHint: true } }]);
                 assert.deepEqual(ran.answer, [answerOf(c.name)]);
-                assert.deepEqual(s.fx.standinCalls().slice(n), [], 'nothing reached the stand-in outside the SDK default variables');
+                assert.deepEqual(
+                    s.fx.standinCalls().slice(n),
+                    [],
+                    "nothing reached the stand-in outside the SDK default variables",
+                );
             });
         }
     });
 
-    describe('the editor', { skip: !editorHasMcp && 'this editor build has no MCP support' }, () => {
-        it('starts our server from the code lens on the workspace file, lists its tool and runs it', async () => {
+    describe("the editor", { skip: !editorHasMcp && "this editor build has no MCP support" }, () => {
+        it("starts our server from the code lens on the workspace file, lists its tool and runs it", async () => {
             const file = path(files.vscodeWorkspace);
-            const lenses = await waitFor('a Start lens on our entry', async () => {
-                const found = (await s.link.call('codeLenses', { path: file })).filter((l) => l.command?.id === 'workbench.mcp.startServer');
-                return found.length > 0 && found;
-            }, { timeoutMs: 60_000 });
+            const lenses = await waitFor(
+                "a Start lens on our entry",
+                async () => {
+                    const found = (await s.link.call("codeLenses", { path: file })).filter(
+                        (l) => l.command?.id === "workbench.mcp.startServer",
+                    );
+                    return found.length > 0 && found;
+                },
+                { timeoutMs: 60_000 },
+            );
             // The lens stands on the line of "quillvane" under "servers".
-            const text = readFileSync(file, 'utf8').split('\n');
+            const text = readFileSync(file, "utf8").split("\n");
             assert.equal(lenses.length, 1);
             assert.match(text[lenses[0].line], /^ {4}"quillvane": \{$/);
 
             const n = s.fx.standinCalls().length;
             // The command returns once the process is spawned; the tool follows.
             await execute(lenses[0].command.id, ...lenses[0].command.arguments);
-            const [tool] = await waitFor('our tool among the editor\'s tools', async () => {
-                const tools = await mcpTools();
-                return tools.length > 0 && tools;
-            }, { timeoutMs: 60_000 });
+            const [tool] = await waitFor(
+                "our tool among the editor's tools",
+                async () => {
+                    const tools = await mcpTools();
+                    return tools.length > 0 && tools;
+                },
+                { timeoutMs: 60_000 },
+            );
             assert.match(tool.name, /echo$/);
-            assert.equal(tool.description, 'Echoes the text back, tagged with the QuillVane stand-in that answered.');
+            assert.equal(tool.description, "Echoes the text back, tagged with the QuillVane stand-in that answered.");
             assert.deepEqual(startAndList(await linesAfter(n, 3)), started);
 
-            assert.deepEqual(await s.link.call('invokeTool', { name: tool.name, input: { text: 'from the editor' } }),
-                [answerOf('from the editor')]);
-            assert.deepEqual(s.fx.standinCalls().slice(n + 3), [{ request: 'tools/call' }]);
+            assert.deepEqual(await s.link.call("invokeTool", { name: tool.name, input: { text: "from the editor" } }), [
+                answerOf("from the editor"),
+            ]);
+            assert.deepEqual(s.fx.standinCalls().slice(n + 3), [{ request: "tools/call" }]);
         });
 
-        it('lists the entries in the other clients\' files beside its own', async () => {
-            void execute('workbench.mcp.listServer');
+        it("lists the entries in the other clients' files beside its own", async () => {
+            void execute("workbench.mcp.listServer");
             const list = await waitForQuickInput(s.page);
-            const sources = ['workspace/.vscode/mcp.json', 'workspace/.cursor/mcp.json', 'Claude Desktop', 'Cursor (Global)'];
-            const rows = await waitFor('every source in the server list', async () => {
+            const sources = [
+                "workspace/.vscode/mcp.json",
+                "workspace/.cursor/mcp.json",
+                "Claude Desktop",
+                "Cursor (Global)",
+            ];
+            const rows = await waitFor("every source in the server list", async () => {
                 const r = await serverRows(list);
                 return sources.every((name) => r.some((row) => row.group.startsWith(name))) && r;
             });
             // Each file's servers stand under its name; Claude Desktop's own server stays.
             const group = (name) => rows.filter((r) => r.group.startsWith(name)).map((r) => r.label);
-            assert.deepEqual(group('workspace/.vscode/mcp.json'), ['quillvane']);
-            assert.deepEqual(group('workspace/.cursor/mcp.json'), ['quillvane']);
-            assert.deepEqual(group('Claude Desktop'), ['files', 'quillvane']);
-            assert.deepEqual(group('Cursor (Global)'), ['quillvane']);
+            assert.deepEqual(group("workspace/.vscode/mcp.json"), ["quillvane"]);
+            assert.deepEqual(group("workspace/.cursor/mcp.json"), ["quillvane"]);
+            assert.deepEqual(group("Claude Desktop"), ["files", "quillvane"]);
+            assert.deepEqual(group("Cursor (Global)"), ["quillvane"]);
 
-            await s.page.keyboard.press('Escape');
-            await list.waitFor({ state: 'hidden' });
+            await s.page.keyboard.press("Escape");
+            await list.waitFor({ state: "hidden" });
         });
 
-        it('reports no problem in our file, where it warns about the other format', async () => {
+        it("reports no problem in our file, where it warns about the other format", async () => {
             const file = path(files.vscodeWorkspace);
-            const ours = readFileSync(file, 'utf8');
-            await s.link.call('openFile', { path: file });
+            const ours = readFileSync(file, "utf8");
+            await s.link.call("openFile", { path: file });
             try {
                 writeFileSync(file, JSON.stringify({ mcpServers: JSON.parse(ours).servers }, null, 2));
-                await waitFor('the warning on the other format', async () =>
-                    (await s.link.call('diagnostics', { path: file })).some((d) => d.message === 'Property mcpServers is not allowed.'),
-                { timeoutMs: 60_000 });
+                await waitFor(
+                    "the warning on the other format",
+                    async () =>
+                        (await s.link.call("diagnostics", { path: file })).some(
+                            (d) => d.message === "Property mcpServers is not allowed.",
+                        ),
+                    { timeoutMs: 60_000 },
+                );
             } finally {
                 writeFileSync(file, ours);
             }
-            await waitFor('no diagnostics on our file', async () =>
-                (await s.link.call('diagnostics', { path: file })).length === 0, { timeoutMs: 60_000 });
-            await execute('workbench.action.closeAllEditors');
+            await waitFor(
+                "no diagnostics on our file",
+                async () => (await s.link.call("diagnostics", { path: file })).length === 0,
+                { timeoutMs: 60_000 },
+            );
+            await execute("workbench.action.closeAllEditors");
         });
     });
 });
@@ -145,13 +181,15 @@ describe('MCP clients use the entries we write', () => {
 // The server list's rows in their order, each with the name of the group it
 // stands in (the editor labels a group on its first row only).
 async function serverRows(list) {
-    const rows = await list.locator('.monaco-list-row').evaluateAll((els) => els.map((row) => ({
-        index: Number(row.getAttribute('data-index')),
-        label: row.querySelector('.label-name')?.textContent.trim() ?? '',
-        separator: row.querySelector('.quick-input-list-separator')?.textContent.trim() ?? '',
-    })));
+    const rows = await list.locator(".monaco-list-row").evaluateAll((els) =>
+        els.map((row) => ({
+            index: Number(row.getAttribute("data-index")),
+            label: row.querySelector(".label-name")?.textContent.trim() ?? "",
+            separator: row.querySelector(".quick-input-list-separator")?.textContent.trim() ?? "",
+        })),
+    );
     rows.sort((a, b) => a.index - b.index);
-    let group = '';
+    let group = "";
     return rows.map((r) => {
         group = r.separator || group;
         return { label: r.label, group };

@@ -4,24 +4,24 @@
 // The label's font is loaded from one named file (Debian's fonts-dejavu-core)
 // rather than from whatever fonts the machine has, so the output does not
 // change with the machine's font set.
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { Resvg } from '@resvg/resvg-js';
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { Resvg } from "@resvg/resvg-js";
 
 const ART_DIR = path.dirname(fileURLToPath(import.meta.url));
-const SOURCE = path.join(ART_DIR, 'icon.svg');
-const OUTPUT = path.join(ART_DIR, '..', 'icon.png');
-const FONT = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
+const SOURCE = path.join(ART_DIR, "icon.svg");
+const OUTPUT = path.join(ART_DIR, "..", "icon.png");
+const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 function main() {
   if (!fs.existsSync(FONT)) {
     throw new Error(`load font ${FONT}: not found (install the Debian package fonts-dejavu-core)`);
   }
-  const svg = fs.readFileSync(SOURCE, 'utf8');
+  const svg = fs.readFileSync(SOURCE, "utf8");
   const resvg = new Resvg(svg, {
-    fitTo: { mode: 'original' },
-    font: { loadSystemFonts: false, fontFiles: [FONT], defaultFontFamily: 'DejaVu Sans' },
+    fitTo: { mode: "original" },
+    font: { loadSystemFonts: false, fontFiles: [FONT], defaultFontFamily: "DejaVu Sans" },
   });
   const image = resvg.render();
   if (image.width !== 256 || image.height !== 256) {

@@ -7,13 +7,13 @@
 //   give the same bytes;
 // - an output that already holds those bytes is left untouched, so whatever
 //   embeds the package is not rebuilt for nothing.
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import yazl from 'yazl';
-import { contentTypesXml, vsixManifestXml } from './vsix-manifests.mjs';
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import yazl from "yazl";
+import { contentTypesXml, vsixManifestXml } from "./vsix-manifests.mjs";
 
-const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 // DOS timestamps hold local calendar fields, so the date is built from local
 // fields too: the stored bytes are then the same whatever the time zone. The
@@ -36,22 +36,24 @@ function readFile(file) {
 
 // The archive's entries in their order, as [archive path, bytes].
 function vsixEntries(extensionDir) {
-  const manifestBytes = readFile(path.join(extensionDir, 'package.json'));
+  const manifestBytes = readFile(path.join(extensionDir, "package.json"));
   let pkg;
   try {
-    pkg = JSON.parse(manifestBytes.toString('utf8'));
+    pkg = JSON.parse(manifestBytes.toString("utf8"));
   } catch (err) {
-    throw new Error(`parse ${path.join(extensionDir, 'package.json')}: ${err.message}`, { cause: err });
+    throw new Error(`parse ${path.join(extensionDir, "package.json")}: ${err.message}`, { cause: err });
   }
   // `main` names the module without its extension; the bundle is CommonJS.
-  const runtime = path.posix.normalize(pkg.main) + '.js';
-  const fromFolder = ['package.json', 'icon.png', 'readme.md', 'LICENSE.txt', runtime].map((name) => [
-    'extension/' + name,
-    name === 'package.json' ? manifestBytes : readFile(path.join(extensionDir, name)),
+  const runtime = path.posix.normalize(pkg.main) + ".js";
+  const fromFolder = ["package.json", "icon.png", "readme.md", "LICENSE.txt", runtime].map((name) => [
+    "extension/" + name,
+    name === "package.json" ? manifestBytes : readFile(path.join(extensionDir, name)),
   ]);
-  const manifest = ['extension.vsixmanifest', Buffer.from(vsixManifestXml(pkg), 'utf8')];
-  const contentTypes = ['[Content_Types].xml', Buffer.from(
-    contentTypesXml([manifest[0], ...fromFolder.map(([name]) => name)]), 'utf8')];
+  const manifest = ["extension.vsixmanifest", Buffer.from(vsixManifestXml(pkg), "utf8")];
+  const contentTypes = [
+    "[Content_Types].xml",
+    Buffer.from(contentTypesXml([manifest[0], ...fromFolder.map(([name]) => name)]), "utf8"),
+  ];
   return [manifest, contentTypes, ...fromFolder];
 }
 
@@ -61,9 +63,9 @@ export async function packVsix(extensionDir) {
   zip.end();
   return await new Promise((resolve, reject) => {
     const chunks = [];
-    zip.outputStream.on('data', (chunk) => chunks.push(chunk));
-    zip.outputStream.on('error', (err) => reject(new Error(`pack ${extensionDir}: ${err.message}`)));
-    zip.outputStream.on('end', () => resolve(Buffer.concat(chunks)));
+    zip.outputStream.on("data", (chunk) => chunks.push(chunk));
+    zip.outputStream.on("error", (err) => reject(new Error(`pack ${extensionDir}: ${err.message}`)));
+    zip.outputStream.on("end", () => resolve(Buffer.concat(chunks)));
   });
 }
 
@@ -73,7 +75,7 @@ export function writeIfChanged(file, bytes) {
   try {
     current = fs.readFileSync(file);
   } catch (err) {
-    if (err.code !== 'ENOENT') throw new Error(`read ${file}: ${err.message}`, { cause: err });
+    if (err.code !== "ENOENT") throw new Error(`read ${file}: ${err.message}`, { cause: err });
   }
   if (current !== null && current.equals(bytes)) return false;
   // Written beside the target and renamed over it, so a failure never leaves
@@ -91,11 +93,11 @@ export function writeIfChanged(file, bytes) {
 }
 
 async function main(args) {
-  if (args.length !== 1) throw new Error('usage: pack-vsix.mjs OUTPUT.vsix');
+  if (args.length !== 1) throw new Error("usage: pack-vsix.mjs OUTPUT.vsix");
   const output = path.resolve(args[0]);
   const bytes = await packVsix(EXTENSION_DIR);
   const written = writeIfChanged(output, bytes);
-  console.log(`${written ? 'wrote' : 'unchanged'} ${output} (${bytes.length} bytes)`);
+  console.log(`${written ? "wrote" : "unchanged"} ${output} (${bytes.length} bytes)`);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

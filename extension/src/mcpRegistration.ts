@@ -49,7 +49,10 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
   // A pass that skipped files must not read as a success.
   if (skipped > 0) {
     void vscode.window
-      .showWarningMessage(`QuillVane could not configure ${skipped} location(s). See the output for details.`, "View Output")
+      .showWarningMessage(
+        `QuillVane could not configure ${skipped} location(s). See the output for details.`,
+        "View Output",
+      )
       .then((choice) => {
         if (choice === "View Output") output.show();
       });

@@ -56,7 +56,9 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
         void vscode.window.showErrorMessage(`QuillVane Repair Error: ${(error as Error).message}`);
         return;
       }
-      void vscode.window.showInformationMessage("QuillVane: Patch generated successfully with sub-1,200 token context!");
+      void vscode.window.showInformationMessage(
+        "QuillVane: Patch generated successfully with sub-1,200 token context!",
+      );
     },
   );
 }

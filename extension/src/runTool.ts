@@ -33,7 +33,9 @@ export function runTool(program: string, args: readonly string[], options: RunOp
     // tool would get a different argument than the one meant.
     const withNul = [program, ...args].find((value) => value.includes("\0"));
     if (withNul !== undefined) {
-      fail(`spawn ${program}: ${withNul === program ? "program path" : "argument"} ${JSON.stringify(withNul)} holds a NUL character`);
+      fail(
+        `spawn ${program}: ${withNul === program ? "program path" : "argument"} ${JSON.stringify(withNul)} holds a NUL character`,
+      );
       return;
     }
     const resolved = resolveProgram(program);

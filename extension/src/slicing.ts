@@ -67,7 +67,11 @@ export async function handleSliceSuccess(
       return;
     }
     void vscode.window
-      .showInformationMessage(`QuillVane Sliced Context: ${tokens} tokens, ${nodes} nodes.`, "Copy to Clipboard", "View Output")
+      .showInformationMessage(
+        `QuillVane Sliced Context: ${tokens} tokens, ${nodes} nodes.`,
+        "Copy to Clipboard",
+        "View Output",
+      )
       .then(async (choice) => {
         if (choice === "Copy to Clipboard") {
           await copy(output, stdout, "Copied to clipboard!");

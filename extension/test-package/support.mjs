@@ -1,15 +1,15 @@
 // Shared helpers of the package tests: running the packer for real, copying the
 // extension folder into a fixture, and reading an archive back entry by entry.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { spawnSync } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import yauzl from 'yauzl';
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { spawnSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+import yauzl from "yauzl";
 
-export const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-export const PACKER = path.join(EXTENSION_DIR, 'scripts', 'pack-vsix.mjs');
-export const PACKAGE_FILES = ['package.json', 'icon.png', 'readme.md', 'LICENSE.txt', 'out/extension.js'];
+export const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+export const PACKER = path.join(EXTENSION_DIR, "scripts", "pack-vsix.mjs");
+export const PACKAGE_FILES = ["package.json", "icon.png", "readme.md", "LICENSE.txt", "out/extension.js"];
 
 // The [Content_Types].xml of the package's entries.
 export const CONTENT_TYPES =
@@ -21,14 +21,14 @@ export const CONTENT_TYPES =
   '<Default Extension=".png" ContentType="image/png"/>' +
   '<Default Extension=".txt" ContentType="text/plain"/>' +
   '<Default Extension=".vsixmanifest" ContentType="text/xml"/>' +
-  '</Types>\n';
+  "</Types>\n";
 
 export function readManifest(dir = EXTENSION_DIR) {
-  return JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
+  return JSON.parse(fs.readFileSync(path.join(dir, "package.json"), "utf8"));
 }
 
 export function tempDir(t) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillvane-package-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillvane-package-"));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   return dir;
 }
@@ -36,7 +36,7 @@ export function tempDir(t) {
 // Runs the packer as the build does; env entries are added to the current environment.
 export function runPacker(args, env = {}) {
   return spawnSync(process.execPath, [PACKER, ...args], {
-    encoding: 'utf8',
+    encoding: "utf8",
     env: { ...process.env, ...env },
   });
 }
@@ -49,7 +49,7 @@ export function copyExtension(dir, edit = (pkg) => pkg) {
     fs.copyFileSync(path.join(EXTENSION_DIR, name), path.join(dir, name));
   }
   const pkg = edit(readManifest());
-  fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify(pkg, null, 2) + '\n');
+  fs.writeFileSync(path.join(dir, "package.json"), JSON.stringify(pkg, null, 2) + "\n");
   return pkg;
 }
 

@@ -2,7 +2,16 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { extensionRoot, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import {
+  extensionRoot,
+  fake,
+  freshEditor,
+  messages,
+  openWorkspace,
+  tempDir,
+  useStandIn,
+  waitFor,
+} from "./support/editor";
 
 interface Extension {
   activate(context: { subscriptions: { dispose(): unknown }[]; extensionUri: fake.Uri }): void;
@@ -52,7 +61,14 @@ for (const [build, load] of builds) {
     const [item] = fake.recorded.statusBarItems;
     assert.deepStrictEqual(
       [item.alignment, item.priority, item.text, item.tooltip, item.command, item.visible],
-      [fake.StatusBarAlignment.Left, 100, "$(circuit-board) QuillVane", "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)", "quillvane.quickMenu", true],
+      [
+        fake.StatusBarAlignment.Left,
+        100,
+        "$(circuit-board) QuillVane",
+        "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)",
+        "quillvane.quickMenu",
+        true,
+      ],
     );
     assert.deepStrictEqual([...fake.recorded.commands.keys()], commandIds);
     assert.deepStrictEqual([...fake.recorded.providers.keys()], ["quillvane.controlCenter"]);
@@ -74,7 +90,10 @@ for (const [build, load] of builds) {
     assert.strictEqual(fake.recorded.clipboard, sliced);
     assert.strictEqual(await fake.commands.executeCommand("quillvane.hardwareHealth"), undefined);
     await waitFor("the hardware report", () => messages().some((m) => m.startsWith("QuillVane Hardware Status: ")));
-    assert.deepStrictEqual(calls().map((c) => c.argv[0]), ["slice", "info"]);
+    assert.deepStrictEqual(
+      calls().map((c) => c.argv[0]),
+      ["slice", "info"],
+    );
     assert.strictEqual(await fake.commands.executeCommand("quillvane.configureMCP"), undefined);
     assert.ok(messages().includes("QuillVane MCP is already configured in all active AI environments."));
   });
@@ -90,10 +109,20 @@ for (const [build, load] of builds) {
       "$(server) Launch Transparent AI Proxy (Port 8000)",
     ];
     const effects: [string, (calls: () => { argv: string[] }[]) => boolean][] = [
-      [labels[0], (calls) => calls()[0]?.argv[0] === "slice" && fake.recorded.clipboard === undefined && messages().some((m) => m.startsWith("QuillVane Sliced Context: "))],
+      [
+        labels[0],
+        (calls) =>
+          calls()[0]?.argv[0] === "slice" &&
+          fake.recorded.clipboard === undefined &&
+          messages().some((m) => m.startsWith("QuillVane Sliced Context: ")),
+      ],
       [labels[1], (calls) => calls()[0]?.argv[0] === "slice" && fake.recorded.clipboard !== undefined],
       [labels[2], () => fake.recorded.inputBoxes.length === 1],
-      [labels[3], (calls) => calls()[0]?.argv[0] === "info" && messages().some((m) => m.startsWith("QuillVane Hardware Status: "))],
+      [
+        labels[3],
+        (calls) =>
+          calls()[0]?.argv[0] === "info" && messages().some((m) => m.startsWith("QuillVane Hardware Status: ")),
+      ],
       [labels[4], () => messages().includes("QuillVane MCP is already configured in all active AI environments.")],
       [labels[5], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
     ];
@@ -112,15 +141,42 @@ for (const [build, load] of builds) {
     const [pick] = fake.recorded.quickPicks;
     assert.deepStrictEqual(pick.options, { placeHolder: "Select a QuillVane Action" });
     assert.deepStrictEqual(pick.items, [
-      { label: labels[0], description: "Extract sub-1,200 token CPG reachability closure", detail: "Runs in-memory Tree-sitter graph knapsack slicing on active file" },
-      { label: labels[1], description: "Packs sub-1,200 token prompt ready for Cursor/Claude/Copilot", detail: "Instant copy without full file bloat" },
-      { label: labels[2], description: "Zero-cloud bug repair using edge model (Qwen2.5-Coder)", detail: "Solves issue and displays unified diff patch" },
-      { label: labels[3], description: "Inspect RTX 3050 Laptop GPU / VRAM and /dev/shm tmpfs", detail: "Validates edge hardware headroom before running models" },
-      { label: labels[4], description: "Zero-click integration into local AI environments", detail: "Automatically writes quillvane definitions into Claude Desktop & Cursor" },
-      { label: labels[5], description: "Auto-slice prompts for Cursor, Continue.dev, and Ollama", detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)" },
+      {
+        label: labels[0],
+        description: "Extract sub-1,200 token CPG reachability closure",
+        detail: "Runs in-memory Tree-sitter graph knapsack slicing on active file",
+      },
+      {
+        label: labels[1],
+        description: "Packs sub-1,200 token prompt ready for Cursor/Claude/Copilot",
+        detail: "Instant copy without full file bloat",
+      },
+      {
+        label: labels[2],
+        description: "Zero-cloud bug repair using edge model (Qwen2.5-Coder)",
+        detail: "Solves issue and displays unified diff patch",
+      },
+      {
+        label: labels[3],
+        description: "Inspect RTX 3050 Laptop GPU / VRAM and /dev/shm tmpfs",
+        detail: "Validates edge hardware headroom before running models",
+      },
+      {
+        label: labels[4],
+        description: "Zero-click integration into local AI environments",
+        detail: "Automatically writes quillvane definitions into Claude Desktop & Cursor",
+      },
+      {
+        label: labels[5],
+        description: "Auto-slice prompts for Cursor, Continue.dev, and Ollama",
+        detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)",
+      },
     ]);
     // Dismissed: nothing happens.
     await new Promise((resolve) => setTimeout(resolve, 100));
-    assert.deepStrictEqual([fake.recorded.notifications, fake.recorded.terminals, fake.recorded.inputBoxes, calls()], [[], [], [], []]);
+    assert.deepStrictEqual(
+      [fake.recorded.notifications, fake.recorded.terminals, fake.recorded.inputBoxes, calls()],
+      [[], [], [], []],
+    );
   });
 }

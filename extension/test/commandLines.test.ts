@@ -3,7 +3,14 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { proxyCommandLine, proxyTerminalOptions, repairCommandLine, shellKind, sliceCommandLine, terminalProgram } from "../src/core/commandLines";
+import {
+  proxyCommandLine,
+  proxyTerminalOptions,
+  repairCommandLine,
+  shellKind,
+  sliceCommandLine,
+  terminalProgram,
+} from "../src/core/commandLines";
 import { tempDir } from "./support/editor";
 
 test("slice line: two blanks between the root and --budget without an entry file", () => {
@@ -33,7 +40,8 @@ test("terminal shell kind from the editor's default shell", () => {
     ["", "win32", "powershell"],
     ["", "linux", "posix"],
   ];
-  for (const [shell, platform, kind] of cases) assert.strictEqual(shellKind(shell, platform), kind, `${shell} on ${platform}`);
+  for (const [shell, platform, kind] of cases)
+    assert.strictEqual(shellKind(shell, platform), kind, `${shell} on ${platform}`);
 });
 
 test("proxy command: plain paths as they stand, others quoted for the shell", () => {
@@ -43,10 +51,18 @@ test("proxy command: plain paths as they stand, others quoted for the shell", ()
     ["C:\\Tools\\quillvane.exe", "powershell", "C:\\Tools\\quillvane.exe proxy --port 8000"],
     ["/opt/my tools/quillvane", "posix", "'/opt/my tools/quillvane' proxy --port 8000"],
     ["/opt/it's/$HOME/quillvane", "posix", "'/opt/it'\\''s/$HOME/quillvane' proxy --port 8000"],
-    ["C:\\Program Files\\QuillVane\\quillvane.exe", "powershell", "& 'C:\\Program Files\\QuillVane\\quillvane.exe' proxy --port 8000"],
+    [
+      "C:\\Program Files\\QuillVane\\quillvane.exe",
+      "powershell",
+      "& 'C:\\Program Files\\QuillVane\\quillvane.exe' proxy --port 8000",
+    ],
     ["C:\\Ana's $(x)\\quillvane.exe", "powershell", "& 'C:\\Ana''s $(x)\\quillvane.exe' proxy --port 8000"],
     ["C:\\Ana\u2019s\\quillvane.exe", "powershell", "& 'C:\\Ana\u2019\u2019s\\quillvane.exe' proxy --port 8000"],
-    ["C:\\Program Files\\QuillVane\\quillvane.exe", "cmd", '"C:\\Program Files\\QuillVane\\quillvane.exe" proxy --port 8000'],
+    [
+      "C:\\Program Files\\QuillVane\\quillvane.exe",
+      "cmd",
+      '"C:\\Program Files\\QuillVane\\quillvane.exe" proxy --port 8000',
+    ],
     ["C:\\Tools\\quillvane.exe", "cmd", "C:\\Tools\\quillvane.exe proxy --port 8000"],
     // A backslash escapes in POSIX shells, Git Bash on Windows included.
     ["C:\\Tools\\quillvane.exe", "posix", "'C:\\Tools\\quillvane.exe' proxy --port 8000"],
@@ -55,7 +71,10 @@ test("proxy command: plain paths as they stand, others quoted for the shell", ()
 });
 
 test("proxy terminal: on Windows, cmd.exe is told not to look in the current folder first", () => {
-  assert.deepStrictEqual(proxyTerminalOptions("win32"), { name: "QuillVane Proxy", env: { NoDefaultCurrentDirectoryInExePath: "1" } });
+  assert.deepStrictEqual(proxyTerminalOptions("win32"), {
+    name: "QuillVane Proxy",
+    env: { NoDefaultCurrentDirectoryInExePath: "1" },
+  });
   assert.deepStrictEqual(proxyTerminalOptions("linux"), { name: "QuillVane Proxy" });
 });
 

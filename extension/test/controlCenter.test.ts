@@ -3,7 +3,17 @@ import * as fs from "fs";
 import * as path from "path";
 import * as vm from "vm";
 import { test } from "node:test";
-import { channel, extensionRoot, fake, freshEditor, messages, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import {
+  channel,
+  extensionRoot,
+  fake,
+  freshEditor,
+  messages,
+  openWorkspace,
+  tempDir,
+  useStandIn,
+  waitFor,
+} from "./support/editor";
 import type * as vscode from "vscode";
 import { QuillVaneViewProvider } from "../src/controlCenter";
 
@@ -46,8 +56,13 @@ test("the page: document frame, header, card and five buttons in order", () => {
   assert.doesNotMatch(html, /Content-Security-Policy/i);
   assert.strictEqual(html.match(/<style>/g)?.length, 1);
   assert.strictEqual(html.match(/<script>/g)?.length, 1);
-  assert.match(html, /<div class="header">\s*<span class="title">QuillVane Engine<\/span>\s*<span class="badge">&lt; 1,200 Tokens<\/span>\s*<\/div>/);
-  const rows = [...html.matchAll(/<div class="meta-row"><span>([^<]*)<\/span><span class="meta-val">([^<]*)<\/span><\/div>/g)].map((m) => [m[1], m[2]]);
+  assert.match(
+    html,
+    /<div class="header">\s*<span class="title">QuillVane Engine<\/span>\s*<span class="badge">&lt; 1,200 Tokens<\/span>\s*<\/div>/,
+  );
+  const rows = [
+    ...html.matchAll(/<div class="meta-row"><span>([^<]*)<\/span><span class="meta-val">([^<]*)<\/span><\/div>/g),
+  ].map((m) => [m[1], m[2]]);
   assert.deepStrictEqual(rows, [
     ["Hardware:", "RTX 3050 (4GB)"],
     ["CPG Graph:", "In-Memory AST"],
@@ -55,9 +70,19 @@ test("the page: document frame, header, card and five buttons in order", () => {
     ["Daemon:", "0 (Serverless)"],
   ]);
   assert.match(html, /<div class="card">\s*<div class="meta-row">/);
-  const found = [...html.matchAll(/<button class="([^"]*)" onclick="send\('([a-z]+)'\)">([^<]*)<\/button>/g)].map((m) => ({ className: m[1], type: m[2], caption: m[3] }));
-  assert.deepStrictEqual(found, buttons.map(({ className, type, caption }) => ({ className, type, caption })));
-  for (const b of buttons) assert.deepStrictEqual([...b.caption].slice(0, b.emoji.length).map((c) => c.codePointAt(0)), b.emoji, b.caption);
+  const found = [...html.matchAll(/<button class="([^"]*)" onclick="send\('([a-z]+)'\)">([^<]*)<\/button>/g)].map(
+    (m) => ({ className: m[1], type: m[2], caption: m[3] }),
+  );
+  assert.deepStrictEqual(
+    found,
+    buttons.map(({ className, type, caption }) => ({ className, type, caption })),
+  );
+  for (const b of buttons)
+    assert.deepStrictEqual(
+      [...b.caption].slice(0, b.emoji.length).map((c) => c.codePointAt(0)),
+      b.emoji,
+      b.caption,
+    );
 });
 
 test("each button posts its message type through the webview API, acquired once", () => {
@@ -74,16 +99,37 @@ test("each button posts its message type through the webview API, acquired once"
   vm.runInContext(html.match(/<script>([\s\S]*)<\/script>/)![1], page);
   for (const [, handler] of html.matchAll(/onclick="([^"]*)"/g)) vm.runInContext(handler, page);
   assert.strictEqual(acquired, 1);
-  assert.deepStrictEqual(JSON.parse(JSON.stringify(posted)), buttons.map(({ type }) => ({ type })));
+  assert.deepStrictEqual(
+    JSON.parse(JSON.stringify(posted)),
+    buttons.map(({ type }) => ({ type })),
+  );
 });
 
 test("messages run the same actions as the commands; other messages are ignored", async () => {
   const cases: { message: unknown; effect: () => boolean; noWorkspace?: boolean }[] = [
-    { message: { type: "slice" }, effect: () => messages()[0] === "QuillVane requires an open workspace folder.", noWorkspace: true },
-    { message: { type: "copy" }, effect: () => messages()[0] === "QuillVane requires an open workspace folder.", noWorkspace: true },
-    { message: { type: "repair" }, effect: () => messages()[0] === "QuillVane requires an open workspace.", noWorkspace: true },
-    { message: { type: "health" }, effect: () => messages()[0]?.startsWith("QuillVane Hardware Status: NVIDIA GeForce RTX 3050") ?? false },
-    { message: { type: "mcp" }, effect: () => messages()[0] === "QuillVane MCP is already configured in all active AI environments." },
+    {
+      message: { type: "slice" },
+      effect: () => messages()[0] === "QuillVane requires an open workspace folder.",
+      noWorkspace: true,
+    },
+    {
+      message: { type: "copy" },
+      effect: () => messages()[0] === "QuillVane requires an open workspace folder.",
+      noWorkspace: true,
+    },
+    {
+      message: { type: "repair" },
+      effect: () => messages()[0] === "QuillVane requires an open workspace.",
+      noWorkspace: true,
+    },
+    {
+      message: { type: "health" },
+      effect: () => messages()[0]?.startsWith("QuillVane Hardware Status: NVIDIA GeForce RTX 3050") ?? false,
+    },
+    {
+      message: { type: "mcp" },
+      effect: () => messages()[0] === "QuillVane MCP is already configured in all active AI environments.",
+    },
   ];
   for (const c of cases) {
     const { post } = resolveView();
@@ -96,7 +142,10 @@ test("messages run the same actions as the commands; other messages are ignored"
   const calls = useStandIn();
   for (const message of [{ type: "proxy" }, { type: "SLICE" }, {}, null, "slice", 7]) await post(message);
   await new Promise((resolve) => setTimeout(resolve, 100));
-  assert.deepStrictEqual([fake.recorded.notifications, fake.recorded.terminals, output.lines, calls()], [[], [], [], []]);
+  assert.deepStrictEqual(
+    [fake.recorded.notifications, fake.recorded.terminals, output.lines, calls()],
+    [[], [], [], []],
+  );
 });
 
 test("a second press before the first action ends starts a second run", async () => {

@@ -10,7 +10,10 @@ function setUp(scenario: string) {
 
 test("hardware report: one line in a notification, no workspace needed", async () => {
   const cases: { scenario: string; message: string }[] = [
-    { scenario: "default", message: "QuillVane Hardware Status: NVIDIA GeForce RTX 3050 Laptop GPU | 3.1 GiB free / 4.0 GiB" },
+    {
+      scenario: "default",
+      message: "QuillVane Hardware Status: NVIDIA GeForce RTX 3050 Laptop GPU | 3.1 GiB free / 4.0 GiB",
+    },
     { scenario: "info-vram-only", message: "QuillVane Hardware Status: Detected GPU | 4096 MiB" },
     { scenario: "info-cr", message: "QuillVane Hardware Status: RTX 3050\rLaptop GPU | 3.9 GiB free" },
   ];
@@ -18,12 +21,18 @@ test("hardware report: one line in a notification, no workspace needed", async (
     const { calls, output } = setUp(c.scenario);
     fake.answers.message = () => "View Full Telemetry";
     await checkHardwareHealth(output);
-    assert.deepStrictEqual(output.lines, ["[Health] Checking Hardware & GPU VRAM..."], "completes before the report arrives");
+    assert.deepStrictEqual(
+      output.lines,
+      ["[Health] Checking Hardware & GPU VRAM..."],
+      "completes before the report arrives",
+    );
     await waitFor("the report", () => output.shows.length === 2);
     assert.deepStrictEqual(calls(), [{ argv: ["info"], cwd: process.cwd() }]);
     assert.strictEqual(output.lines.length, 2);
     assert.deepStrictEqual(output.shows, [true, undefined]);
-    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: c.message, buttons: ["View Full Telemetry"] }]);
+    assert.deepStrictEqual(fake.recorded.notifications, [
+      { kind: "information", message: c.message, buttons: ["View Full Telemetry"] },
+    ]);
   }
 });
 

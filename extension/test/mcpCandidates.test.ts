@@ -3,7 +3,13 @@ import { test } from "node:test";
 import { mcpCandidates } from "../src/core/mcpCandidates";
 
 test("candidate files per system, joined in that system's path flavour", () => {
-  const cases: { name: string; platform: NodeJS.Platform; env: Record<string, string>; root?: string; want: string[] }[] = [
+  const cases: {
+    name: string;
+    platform: NodeJS.Platform;
+    env: Record<string, string>;
+    root?: string;
+    want: string[];
+  }[] = [
     {
       name: "Windows",
       platform: "win32",
@@ -16,7 +22,12 @@ test("candidate files per system, joined in that system's path flavour", () => {
         "D:\\src\\app\\.vscode\\mcp.json",
       ],
     },
-    { name: "Windows without APPDATA", platform: "win32", env: { USERPROFILE: "C:\\Users\\ana" }, want: ["C:\\Users\\ana\\.cursor\\mcp.json"] },
+    {
+      name: "Windows without APPDATA",
+      platform: "win32",
+      env: { USERPROFILE: "C:\\Users\\ana" },
+      want: ["C:\\Users\\ana\\.cursor\\mcp.json"],
+    },
     {
       name: "macOS",
       platform: "darwin",
@@ -36,7 +47,13 @@ test("candidate files per system, joined in that system's path flavour", () => {
       want: ["/home/ana/.config/Claude/claude_desktop_config.json", "/home/ana/.cursor/mcp.json"],
     },
     // Without a home, no candidate may land below the host's working directory.
-    { name: "Linux without a home", platform: "linux", env: {}, root: "/srv/app", want: ["/srv/app/.cursor/mcp.json", "/srv/app/.vscode/mcp.json"] },
+    {
+      name: "Linux without a home",
+      platform: "linux",
+      env: {},
+      root: "/srv/app",
+      want: ["/srv/app/.cursor/mcp.json", "/srv/app/.vscode/mcp.json"],
+    },
     { name: "macOS without a home", platform: "darwin", env: { HOME: "" }, want: [] },
     {
       name: "Windows without a home",
@@ -47,7 +64,11 @@ test("candidate files per system, joined in that system's path flavour", () => {
   ];
   for (const c of cases) {
     const candidates = mcpCandidates({ platform: c.platform, env: c.env, workspaceRoot: c.root });
-    assert.deepStrictEqual(candidates.map((candidate) => candidate.path), c.want, c.name);
+    assert.deepStrictEqual(
+      candidates.map((candidate) => candidate.path),
+      c.want,
+      c.name,
+    );
     // Only the workspace's own files are held to the workspace.
     assert.deepStrictEqual(
       candidates.map((candidate) => candidate.within),

@@ -71,8 +71,13 @@ test("keys keep their order when they look like integers; numbers stay as writte
 });
 
 test("strings carry only the escapes JSON needs; non-ASCII stands as is", () => {
-  const text = added('{"n\\u00e4me":"caf\\u00e9 \\ud83c\\udf89 \\/ \\"q\\" \\\\ \\u0001 \\ud800 日本","mcpServers":{}}');
-  assert.ok(text.startsWith('{\n  "näme": "café 🎉 / \\"q\\" \\\\ \\u0001 \\ud800 日本",\n  "mcpServers": {\n    "quillvane"'), text);
+  const text = added(
+    '{"n\\u00e4me":"caf\\u00e9 \\ud83c\\udf89 \\/ \\"q\\" \\\\ \\u0001 \\ud800 日本","mcpServers":{}}',
+  );
+  assert.ok(
+    text.startsWith('{\n  "näme": "café 🎉 / \\"q\\" \\\\ \\u0001 \\ud800 日本",\n  "mcpServers": {\n    "quillvane"'),
+    text,
+  );
 });
 
 test("already registered, whatever the value: nothing to write", () => {
@@ -89,13 +94,23 @@ test("a null, false, 0 or empty value counts as absent and is replaced in its pl
       '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    },\n    "z": 1\n  }\n}',
       `quillvane ${value}`,
     );
-    assert.match(added(`{"mcpServers":${value},"z":1}`), /^\{\n {2}"mcpServers": \{\n {4}"quillvane": \{/, `mcpServers ${value}`);
+    assert.match(
+      added(`{"mcpServers":${value},"z":1}`),
+      /^\{\n {2}"mcpServers": \{\n {4}"quillvane": \{/,
+      `mcpServers ${value}`,
+    );
   }
 });
 
 test("only the mcpServers key counts in a client file, only servers in the editor's", () => {
-  assert.deepStrictEqual(JSON.parse(added('{"servers":{"quillvane":{}}}')), { servers: { quillvane: {} }, mcpServers: { quillvane: entry } });
-  assert.match(added('{"mcpServers":{"quillvane":{}}}', "servers"), /"servers": \{\n {4}"quillvane": \{\n {6}"command"/);
+  assert.deepStrictEqual(JSON.parse(added('{"servers":{"quillvane":{}}}')), {
+    servers: { quillvane: {} },
+    mcpServers: { quillvane: entry },
+  });
+  assert.match(
+    added('{"mcpServers":{"quillvane":{}}}', "servers"),
+    /"servers": \{\n {4}"quillvane": \{\n {6}"command"/,
+  );
 });
 
 test("duplicate keys: the last one counts, as for JSON.parse", () => {
@@ -121,5 +136,6 @@ test("files that cannot take the entry are refused with a reason", () => {
     ['{"mcpServers":2}', '"mcpServers" is not a JSON object'],
     ['{"mcpServers":true}', '"mcpServers" is not a JSON object'],
   ];
-  for (const [text, reason] of cases) assert.deepStrictEqual(add(text), { kind: "unusable", reason }, JSON.stringify(text));
+  for (const [text, reason] of cases)
+    assert.deepStrictEqual(add(text), { kind: "unusable", reason }, JSON.stringify(text));
 });

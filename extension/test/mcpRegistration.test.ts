@@ -10,8 +10,10 @@ import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
 const summary = (n: number) => `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${n} locations)!`;
 const couldNot = (n: number) => `QuillVane could not configure ${n} location(s). See the output for details.`;
-const clientFile = '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
-const editorFile = '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
+const clientFile =
+  '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
+const editorFile =
+  '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
 function setUp() {
   const home = freshEditor();
@@ -56,7 +58,9 @@ test("no client folders and no workspace: nothing written, the 'already configur
   await autoConfigureAIEnvironments(output);
   assert.deepStrictEqual(fs.readdirSync(home), [], "no folder is ever created");
   assert.deepStrictEqual(output.lines, []);
-  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: alreadyConfigured, buttons: [] }]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "information", message: alreadyConfigured, buttons: [] },
+  ]);
 });
 
 test("four new files in one loud pass: the count, the editor's own format, View Output", async () => {
@@ -64,10 +68,16 @@ test("four new files in one loud pass: the count, the editor's own format, View 
   Object.values(paths).forEach(folderFor);
   fake.answers.message = () => "View Output";
   await autoConfigureAIEnvironments(output);
-  assert.deepStrictEqual(output.lines, Object.values(paths).map((p) => `[QuillVane] Auto-registered MCP server in: ${p}`));
-  for (const p of [paths.claude, paths.userCursor, paths.workspaceCursor]) assert.strictEqual(fs.readFileSync(p, "utf8"), clientFile, p);
+  assert.deepStrictEqual(
+    output.lines,
+    Object.values(paths).map((p) => `[QuillVane] Auto-registered MCP server in: ${p}`),
+  );
+  for (const p of [paths.claude, paths.userCursor, paths.workspaceCursor])
+    assert.strictEqual(fs.readFileSync(p, "utf8"), clientFile, p);
   assert.strictEqual(fs.readFileSync(paths.workspaceEditor, "utf8"), editorFile);
-  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: summary(4), buttons: ["View Output"] }]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "information", message: summary(4), buttons: ["View Output"] },
+  ]);
   await new Promise((resolve) => setImmediate(resolve));
   assert.deepStrictEqual(output.shows, [undefined], "reveals the channel with focus");
   assert.strictEqual([...summary(4)][0].codePointAt(0), 0x1f389);
@@ -75,7 +85,10 @@ test("four new files in one loud pass: the count, the editor's own format, View 
   // A second pass finds every entry and writes nothing.
   const written = Object.values(paths).map((p) => fs.statSync(p).mtimeMs);
   await autoConfigureAIEnvironments(output, true);
-  assert.deepStrictEqual(Object.values(paths).map((p) => fs.statSync(p).mtimeMs), written);
+  assert.deepStrictEqual(
+    Object.values(paths).map((p) => fs.statSync(p).mtimeMs),
+    written,
+  );
   assert.strictEqual(output.lines.length, 4);
 });
 
@@ -92,22 +105,41 @@ test("fault table: one client file in each state", async () => {
     { name: "new file", before: null, after: clientFile },
     {
       name: "other servers and keys kept, re-indented",
-      before: '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
-      after: '{\n  "globalShortcut": "Ctrl+Space",\n  "mcpServers": {\n    "git": {\n      "command": "uvx",\n      "args": [\n        "mcp-server-git"\n      ]\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+      before:
+        '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
+      after:
+        '{\n  "globalShortcut": "Ctrl+Space",\n  "mcpServers": {\n    "git": {\n      "command": "uvx",\n      "args": [\n        "mcp-server-git"\n      ]\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
     },
-    { name: "entry already there, another command", before: '{"mcpServers": {"quillvane": {"command": "/opt/q/bin/quillvane", "args": []}}}', present: true },
+    {
+      name: "entry already there, another command",
+      before: '{"mcpServers": {"quillvane": {"command": "/opt/q/bin/quillvane", "args": []}}}',
+      present: true,
+    },
     { name: "byte-order mark", before: "\ufeff{}", reason: parseError("\ufeff{}") },
-    { name: "comments", before: '{\n  // mine\n  "mcpServers": {}\n}', reason: parseError('{\n  // mine\n  "mcpServers": {}\n}') },
+    {
+      name: "comments",
+      before: '{\n  // mine\n  "mcpServers": {}\n}',
+      reason: parseError('{\n  // mine\n  "mcpServers": {}\n}'),
+    },
     { name: "trailing comma", before: '{"mcpServers": {},}', reason: parseError('{"mcpServers": {},}') },
     { name: "empty file", before: "", reason: parseError("") },
     { name: "array root", before: '[{"mcpServers": {}}]', reason: "the document is not a JSON object" },
-    { name: "non-object mcpServers", before: '{"mcpServers": ["quillvane"]}', reason: '"mcpServers" is not a JSON object' },
+    {
+      name: "non-object mcpServers",
+      before: '{"mcpServers": ["quillvane"]}',
+      reason: '"mcpServers" is not a JSON object',
+    },
     {
       name: "integer-like keys and big numbers",
       before: integerKeys,
-      after: '{\n  "10": 1,\n  "2": 12345678901234567890,\n  "big": 1e400,\n  "mcpServers": {\n    "9": {\n      "command": "x"\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+      after:
+        '{\n  "10": 1,\n  "2": 12345678901234567890,\n  "big": 1e400,\n  "mcpServers": {\n    "9": {\n      "command": "x"\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
     },
-    { name: "bytes that are not UTF-8", before: Buffer.from([0x7b, 0x22, 0xff, 0x22, 0x3a, 0x31, 0x7d]), reason: /^read .*: not valid UTF-8$/ },
+    {
+      name: "bytes that are not UTF-8",
+      before: Buffer.from([0x7b, 0x22, 0xff, 0x22, 0x3a, 0x31, 0x7d]),
+      reason: /^read .*: not valid UTF-8$/,
+    },
   ];
   for (const c of cases) {
     const { paths, output } = setUp();
@@ -116,7 +148,11 @@ test("fault table: one client file in each state", async () => {
     const bytes = c.before === null ? undefined : fs.readFileSync(file);
     await autoConfigureAIEnvironments(output);
 
-    assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), [path.basename(file)], `${c.name}: no temporary file left`);
+    assert.deepStrictEqual(
+      fs.readdirSync(path.dirname(file)),
+      [path.basename(file)],
+      `${c.name}: no temporary file left`,
+    );
     if (c.after !== undefined) {
       assert.strictEqual(fs.readFileSync(file, "utf8"), c.after, c.name);
       assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${file}`], c.name);
@@ -169,7 +205,11 @@ test("a failed write leaves the original whole and no temporary file", async (t)
     assert.strictEqual(fs.readFileSync(file, "utf8"), original, locked);
     assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${locked}: no temporary file left`);
     assert.strictEqual(output.lines.length, 1, locked);
-    assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${file}: EPERM: operation not permitted, (open|rename) `), locked);
+    assert.match(
+      output.lines[0],
+      new RegExp(`^\\[QuillVane\\] Skipping ${file}: EPERM: operation not permitted, (open|rename) `),
+      locked,
+    );
     assert.deepStrictEqual(messages(), [couldNot(1)]);
   }
 });
@@ -239,8 +279,18 @@ test("the pass does its file work before it first yields, so passes cannot inter
 
 test("the loud pass's messages: written, skipped, both, neither", async () => {
   const cases: { name: string; written: boolean; skipped: boolean; shown: fake.Notification[] }[] = [
-    { name: "written only", written: true, skipped: false, shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }] },
-    { name: "skipped only", written: false, skipped: true, shown: [{ kind: "warning", message: couldNot(1), buttons: ["View Output"] }] },
+    {
+      name: "written only",
+      written: true,
+      skipped: false,
+      shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }],
+    },
+    {
+      name: "skipped only",
+      written: false,
+      skipped: true,
+      shown: [{ kind: "warning", message: couldNot(1), buttons: ["View Output"] }],
+    },
     {
       name: "both",
       written: true,
@@ -250,7 +300,12 @@ test("the loud pass's messages: written, skipped, both, neither", async () => {
         { kind: "warning", message: couldNot(1), buttons: ["View Output"] },
       ],
     },
-    { name: "neither", written: false, skipped: false, shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }] },
+    {
+      name: "neither",
+      written: false,
+      skipped: false,
+      shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }],
+    },
   ];
   for (const c of cases) {
     const { paths, output } = setUp();

@@ -16,7 +16,12 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   const cases: { name: string; binaryPath?: string; shell: string; typed: string }[] = [
     { name: "tool not found", shell: "/bin/bash", typed: `${systemWide} proxy --port 8000` },
     { name: "path with a blank, bash", binaryPath: spaced, shell: "/bin/bash", typed: `'${spaced}' proxy --port 8000` },
-    { name: "path with a blank, PowerShell", binaryPath: spaced, shell: "pwsh", typed: `& '${spaced}' proxy --port 8000` },
+    {
+      name: "path with a blank, PowerShell",
+      binaryPath: spaced,
+      shell: "pwsh",
+      typed: `& '${spaced}' proxy --port 8000`,
+    },
   ];
   for (const c of cases) {
     freshEditor();
@@ -47,5 +52,7 @@ test("proxy: the terminal gets the path our own search found, not a name for its
   } finally {
     process.env.PATH = saved;
   }
-  assert.deepStrictEqual(fake.recorded.terminals[0].texts, [{ text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true }]);
+  assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
+    { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
+  ]);
 });

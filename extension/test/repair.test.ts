@@ -15,7 +15,8 @@ function setUp(scenario = "default") {
 }
 
 // Past the runner's 1 MiB default and at most the repair's own 10 MiB cap.
-const capturedUpToCap = (line: string) => /^x+$/.test(line) && line.length > 1024 * 1024 && line.length <= 10 * 1024 * 1024;
+const capturedUpToCap = (line: string) =>
+  /^x+$/.test(line) && line.length > 1024 * 1024 && line.length <= 10 * 1024 * 1024;
 
 const finished = () => fake.recorded.progress.length === 1 && fake.recorded.progress[0].done;
 
@@ -23,7 +24,9 @@ test("no workspace: its own message, no input box", async () => {
   const { output } = setUp();
   fake.workspace.workspaceFolders = undefined;
   await repairIssue(output);
-  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: "QuillVane requires an open workspace.", buttons: [] }]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "error", message: "QuillVane requires an open workspace.", buttons: [] },
+  ]);
   assert.deepStrictEqual(fake.recorded.inputBoxes, []);
 });
 
@@ -38,7 +41,10 @@ test("a dismissed or empty description does nothing", async () => {
         placeHolder: "e.g. Fix ZeroDivisionError in calculation function when total_count is 0",
       },
     ]);
-    assert.deepStrictEqual([fake.recorded.progress, fake.recorded.notifications, output.lines, calls()], [[], [], [], []]);
+    assert.deepStrictEqual(
+      [fake.recorded.progress, fake.recorded.notifications, output.lines, calls()],
+      [[], [], [], []],
+    );
   }
 });
 
@@ -53,7 +59,10 @@ test("repair: the issue reaches the tool as one argument; the patch opens beside
 
   const tool = fake.settings.user["quillvane.binaryPath"] as string;
   assert.deepStrictEqual(calls(), [
-    { argv: ["repair", root, "--issue", issue, "--provider", "ollama", "--model", "llama3:8b", "--budget", "900"], cwd: root },
+    {
+      argv: ["repair", root, "--issue", issue, "--provider", "ollama", "--model", "llama3:8b", "--budget", "900"],
+      cwd: root,
+    },
   ]);
   assert.deepStrictEqual(output.lines, [
     `[Repair] "${tool}" repair "${root}" --issue "Fix \\"ratio\\" when total_count is 0; don't touch $HOME" --provider ollama --model "llama3:8b" --budget 900`,
@@ -62,7 +71,10 @@ test("repair: the issue reaches the tool as one argument; the patch opens beside
   assert.deepStrictEqual(output.shows, [true]);
   assert.strictEqual(fake.recorded.progress[0].title, "QuillVane: Slicing repository and prompting llama3:8b...");
   assert.strictEqual(fake.recorded.progress[0].cancellable, false);
-  assert.deepStrictEqual(fake.recorded.documents.map((d) => [d.content, d.language]), [[patch, "diff"]]);
+  assert.deepStrictEqual(
+    fake.recorded.documents.map((d) => [d.content, d.language]),
+    [[patch, "diff"]],
+  );
   assert.deepStrictEqual(fake.recorded.shownDocuments, [
     { document: fake.recorded.documents[0], options: { preview: true, viewColumn: fake.ViewColumn.Beside } },
   ]);
@@ -70,7 +82,12 @@ test("repair: the issue reaches the tool as one argument; the patch opens beside
 });
 
 test("repair outcomes without a patch document", async () => {
-  const cases: { scenario: string; document?: string; message: { kind: string; message: RegExp }; logged: (line: string) => boolean }[] = [
+  const cases: {
+    scenario: string;
+    document?: string;
+    message: { kind: string; message: RegExp };
+    logged: (line: string) => boolean;
+  }[] = [
     {
       scenario: "repair-trailing",
       document: patch + "\nApplied cleanly; 1 file changed.\n",
@@ -79,7 +96,10 @@ test("repair outcomes without a patch document", async () => {
     },
     {
       scenario: "repair-no-patch",
-      message: { kind: "information", message: /^QuillVane Repair finished\. See QuillVane Output Channel for results\.$/ },
+      message: {
+        kind: "information",
+        message: /^QuillVane Repair finished\. See QuillVane Output Channel for results\.$/,
+      },
       logged: (line) => line.startsWith("Could not build a patch"),
     },
     {
@@ -103,7 +123,11 @@ test("repair outcomes without a patch document", async () => {
     fake.answers.inputBox = () => "fix it";
     await repairIssue(output);
     await waitFor(`the ${c.scenario} repair to finish`, finished);
-    assert.deepStrictEqual(fake.recorded.documents.map((d) => d.content), c.document ? [c.document] : [], c.scenario);
+    assert.deepStrictEqual(
+      fake.recorded.documents.map((d) => d.content),
+      c.document ? [c.document] : [],
+      c.scenario,
+    );
     assert.strictEqual(fake.recorded.notifications.length, 1, c.scenario);
     assert.strictEqual(fake.recorded.notifications[0].kind, c.message.kind, c.scenario);
     assert.match(fake.recorded.notifications[0].message, c.message.message, c.scenario);
@@ -119,7 +143,9 @@ test("a document that cannot be opened still ends the progress", async () => {
   fake.answers.openTextDocument = () => new Error("no untitled documents today");
   await repairIssue(output);
   await waitFor("the repair to finish", finished);
-  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: "QuillVane Repair Error: no untitled documents today", buttons: [] }]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "error", message: "QuillVane Repair Error: no untitled documents today", buttons: [] },
+  ]);
 });
 
 test("repair completes as soon as it has started; a second one runs beside it", async () => {
@@ -127,7 +153,10 @@ test("repair completes as soon as it has started; a second one runs beside it", 
   fake.answers.inputBox = () => "fix it";
   await repairIssue(output);
   await repairIssue(output);
-  assert.deepStrictEqual(fake.recorded.progress.map((p) => p.done), [false, false]);
+  assert.deepStrictEqual(
+    fake.recorded.progress.map((p) => p.done),
+    [false, false],
+  );
   await waitFor("both runs to start", () => calls().length === 2);
   await waitFor("both to finish", () => fake.recorded.progress.every((p) => p.done));
   assert.strictEqual(fake.recorded.documents.length, 2);

@@ -28,7 +28,10 @@ test("a successful run: output, status 0, working directory and arguments as giv
     assert.strictEqual(result.status, 0);
     assert.strictEqual(result.error, undefined);
     assert.match(result.stdout, /Final Sliced Prompt Tokens: 842/);
-    assert.deepStrictEqual(JSON.parse(fs.readFileSync(log, "utf8")), { argv: ["slice", 'a "b" $c', "--budget", "9"], cwd });
+    assert.deepStrictEqual(JSON.parse(fs.readFileSync(log, "utf8")), {
+      argv: ["slice", 'a "b" $c', "--budget", "9"],
+      cwd,
+    });
   } finally {
     restore();
   }
@@ -37,7 +40,14 @@ test("a successful run: output, status 0, working directory and arguments as giv
 test("failures come back as results, never as throws", async () => {
   const restore = withEnv({ QUILLVANE_STANDIN_LOG: undefined });
   try {
-    const cases: { name: string; scenario: string; program?: string; args?: string[]; maxBuffer?: number; check: (r: Awaited<ReturnType<typeof runTool>>) => void }[] = [
+    const cases: {
+      name: string;
+      scenario: string;
+      program?: string;
+      args?: string[];
+      maxBuffer?: number;
+      check: (r: Awaited<ReturnType<typeof runTool>>) => void;
+    }[] = [
       {
         name: "non-zero exit with stderr",
         scenario: "fail",
@@ -62,7 +72,10 @@ test("failures come back as results, never as throws", async () => {
         maxBuffer: 10 * 1024 * 1024,
         check: (r) => {
           assert.match(r.error!.message, /stdout maxBuffer length exceeded/);
-          assert.ok(r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024, `captured ${r.stdout.length}`);
+          assert.ok(
+            r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024,
+            `captured ${r.stdout.length}`,
+          );
         },
       },
       {
@@ -86,7 +99,11 @@ test("a bare name is found on PATH, never in the working directory", async () =>
   const marker = path.join(cwd, "ran-from-repository");
   fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
   const nodeDir = path.dirname(process.execPath);
-  const restore = withEnv({ PATH: `.::${nodeDir}`, QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: undefined });
+  const restore = withEnv({
+    PATH: `.::${nodeDir}`,
+    QUILLVANE_STANDIN_SCENARIO: undefined,
+    QUILLVANE_STANDIN_LOG: undefined,
+  });
   try {
     const missing = await runTool("quillvane", ["info"], { cwd });
     assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
@@ -109,12 +126,23 @@ test("a NUL character in the program or an argument is refused before the tool s
   const restore = withEnv({ QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: log });
   try {
     const cases: { program: string; args: string[]; message: string }[] = [
-      { program: standIn, args: ["slice", "/ws", "--issue", "a\0b"], message: `spawn ${standIn}: argument "a\\u0000b" holds a NUL character` },
-      { program: `${standIn}\0x`, args: ["info"], message: `spawn ${standIn}\0x: program path "${standIn}\\u0000x" holds a NUL character` },
+      {
+        program: standIn,
+        args: ["slice", "/ws", "--issue", "a\0b"],
+        message: `spawn ${standIn}: argument "a\\u0000b" holds a NUL character`,
+      },
+      {
+        program: `${standIn}\0x`,
+        args: ["info"],
+        message: `spawn ${standIn}\0x: program path "${standIn}\\u0000x" holds a NUL character`,
+      },
     ];
     for (const c of cases) {
       const result = await runTool(c.program, c.args);
-      assert.deepStrictEqual([result.status, result.stdout, result.stderr, result.error?.message], [null, "", "", c.message]);
+      assert.deepStrictEqual(
+        [result.status, result.stdout, result.stderr, result.error?.message],
+        [null, "", "", c.message],
+      );
     }
     assert.ok(!fs.existsSync(log), "the tool never ran");
   } finally {
@@ -130,18 +158,22 @@ function backgroundHolder(dir: string, pidFile: string): string {
   return program;
 }
 
-test("a tool that exits while a background process holds its output finishes with what it printed", { timeout: 30_000 }, async () => {
-  const dir = tempDir("holder");
-  const pidFile = path.join(dir, "pid");
-  try {
-    const result = await runTool(backgroundHolder(dir, pidFile), []);
-    assert.strictEqual(result.stdout, "partial\n");
-    assert.strictEqual(result.status, 4);
-    assert.ok(result.error);
-  } finally {
-    if (fs.existsSync(pidFile)) process.kill(Number(fs.readFileSync(pidFile, "utf8")));
-  }
-});
+test(
+  "a tool that exits while a background process holds its output finishes with what it printed",
+  { timeout: 30_000 },
+  async () => {
+    const dir = tempDir("holder");
+    const pidFile = path.join(dir, "pid");
+    try {
+      const result = await runTool(backgroundHolder(dir, pidFile), []);
+      assert.strictEqual(result.stdout, "partial\n");
+      assert.strictEqual(result.status, 4);
+      assert.ok(result.error);
+    } finally {
+      if (fs.existsSync(pidFile)) process.kill(Number(fs.readFileSync(pidFile, "utf8")));
+    }
+  },
+);
 
 test("a tool that runs longer than the output grace is not cut short", async () => {
   const dir = tempDir("slow");

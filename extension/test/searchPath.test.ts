@@ -28,7 +28,10 @@ test("POSIX: absolute entries only, executable files only, in order", () => {
     // entries must not reach it.
     process.chdir(dirs[3]);
     const PATH = ["", ".", "later", ...dirs].join(":");
-    assert.strictEqual(findOnSearchPath("quillvane", { platform: "linux", PATH, isExecutable }), path.join(dirs[2], "quillvane"));
+    assert.strictEqual(
+      findOnSearchPath("quillvane", { platform: "linux", PATH, isExecutable }),
+      path.join(dirs[2], "quillvane"),
+    );
     assert.strictEqual(findOnSearchPath("quillvane", { platform: "linux", PATH: ":.:later", isExecutable }), undefined);
   } finally {
     process.chdir(cwd);
@@ -36,9 +39,17 @@ test("POSIX: absolute entries only, executable files only, in order", () => {
 });
 
 test("Windows: ';' entries, quotes removed, .com before .exe, relative entries skipped", () => {
-  const present = new Set(["C:\\Program Files\\Q\\quillvane.exe", "C:\\Program Files\\Q\\quillvane.com", "C:\\Later\\quillvane.exe", "rel\\quillvane.exe"]);
+  const present = new Set([
+    "C:\\Program Files\\Q\\quillvane.exe",
+    "C:\\Program Files\\Q\\quillvane.com",
+    "C:\\Later\\quillvane.exe",
+    "rel\\quillvane.exe",
+  ]);
   const env = (PATH: string) => ({ platform: "win32" as const, PATH, isExecutable: (p: string) => present.has(p) });
-  assert.strictEqual(findOnSearchPath("quillvane", env('rel;C:\\Empty;"C:\\Program Files\\Q";C:\\Later')), "C:\\Program Files\\Q\\quillvane.com");
+  assert.strictEqual(
+    findOnSearchPath("quillvane", env('rel;C:\\Empty;"C:\\Program Files\\Q";C:\\Later')),
+    "C:\\Program Files\\Q\\quillvane.com",
+  );
   assert.strictEqual(findOnSearchPath("quillvane", env("rel;.;C:\\Later")), "C:\\Later\\quillvane.exe");
   assert.strictEqual(findOnSearchPath("quillvane", env("rel;.")), undefined);
 });
@@ -53,5 +64,6 @@ test("bare names are those without a directory part", () => {
     ["bin\\quillvane", "win32", false],
     ["C:quillvane", "win32", false],
   ];
-  for (const [program, platform, bare] of cases) assert.strictEqual(isBareName(program, platform), bare, `${program} on ${platform}`);
+  for (const [program, platform, bare] of cases)
+    assert.strictEqual(isBareName(program, platform), bare, `${program} on ${platform}`);
 });

@@ -2,7 +2,17 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, messages, openEditor, openWorkspace, tempDir, useStandIn, waitFor } from "./support/editor";
+import {
+  channel,
+  fake,
+  freshEditor,
+  messages,
+  openEditor,
+  openWorkspace,
+  tempDir,
+  useStandIn,
+  waitFor,
+} from "./support/editor";
 import { sliceActiveFile } from "../src/slicing";
 
 const defaultOutput =
@@ -21,7 +31,9 @@ test("no workspace folder: an error message and nothing else", async () => {
   const { calls, output } = setUp();
   fake.workspace.workspaceFolders = undefined;
   assert.strictEqual(await sliceActiveFile(output), undefined);
-  assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: "QuillVane requires an open workspace folder.", buttons: [] }]);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "error", message: "QuillVane requires an open workspace folder.", buttons: [] },
+  ]);
   assert.deepStrictEqual(fake.recorded.progress, []);
   assert.deepStrictEqual(output.lines, []);
   assert.deepStrictEqual(calls(), []);
@@ -33,17 +45,28 @@ test("slice of the active file: arguments, log line, progress, counts and button
   const result = await sliceActiveFile(output);
 
   assert.strictEqual(result, defaultOutput);
-  assert.deepStrictEqual(calls(), [{ argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root }]);
+  assert.deepStrictEqual(calls(), [
+    { argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root },
+  ]);
   assert.deepStrictEqual(output.lines, [
     `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "src/a b.py" --budget 1200`,
     defaultOutput,
   ]);
   assert.deepStrictEqual(output.shows, [true]);
   assert.deepStrictEqual(fake.recorded.progress, [
-    { location: fake.ProgressLocation.Notification, title: "QuillVane: Slicing AST Context (Budget: 1200 tok)...", cancellable: false, done: true },
+    {
+      location: fake.ProgressLocation.Notification,
+      title: "QuillVane: Slicing AST Context (Budget: 1200 tok)...",
+      cancellable: false,
+      done: true,
+    },
   ]);
   assert.deepStrictEqual(fake.recorded.notifications, [
-    { kind: "information", message: "QuillVane Sliced Context: 842 tokens, 17 nodes.", buttons: ["Copy to Clipboard", "View Output"] },
+    {
+      kind: "information",
+      message: "QuillVane Sliced Context: 842 tokens, 17 nodes.",
+      buttons: ["Copy to Clipboard", "View Output"],
+    },
   ]);
   assert.strictEqual(fake.recorded.clipboard, undefined);
 });
@@ -53,7 +76,10 @@ test("no active editor: no --entry, two blanks in the log line; budget from the 
   fake.settings.user["quillvane.tokenBudget"] = 300;
   await sliceActiveFile(output);
   assert.deepStrictEqual(calls()[0].argv, ["slice", root, "--budget", "300"]);
-  assert.strictEqual(output.lines[0], `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}"  --budget 300`);
+  assert.strictEqual(
+    output.lines[0],
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}"  --budget 300`,
+  );
   assert.strictEqual(fake.recorded.progress[0].title, "QuillVane: Slicing AST Context (Budget: 300 tok)...");
   assert.deepStrictEqual(messages(), ["QuillVane Sliced Context: <1,200 tokens, AST nodes."]);
 });
@@ -74,7 +100,12 @@ test("copy mode puts the whole output on the clipboard", async () => {
 });
 
 test("the message's buttons: copy, view output, dismiss", async () => {
-  const cases: { answer: string | undefined; clipboard: boolean; shows: (boolean | undefined)[]; messages: string[] }[] = [
+  const cases: {
+    answer: string | undefined;
+    clipboard: boolean;
+    shows: (boolean | undefined)[];
+    messages: string[];
+  }[] = [
     { answer: "Copy to Clipboard", clipboard: true, shows: [true], messages: ["Copied to clipboard!"] },
     { answer: "View Output", clipboard: false, shows: [true, undefined], messages: [] },
     { answer: undefined, clipboard: false, shows: [true], messages: [] },
@@ -127,7 +158,10 @@ test("two slices run side by side, each with its own progress", async () => {
   const first = sliceActiveFile(output);
   const second = sliceActiveFile(output);
   await waitFor("both runs to start", () => calls().length === 2);
-  assert.deepStrictEqual(fake.recorded.progress.map((p) => p.done), [false, false]);
+  assert.deepStrictEqual(
+    fake.recorded.progress.map((p) => p.done),
+    [false, false],
+  );
   assert.deepStrictEqual(await Promise.all([first, second]), [defaultOutput, defaultOutput]);
   assert.strictEqual(messages().length, 2);
 });

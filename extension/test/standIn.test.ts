@@ -5,8 +5,16 @@ import * as path from "path";
 import { test } from "node:test";
 import { standIn, tempDir, waitFor } from "./support/editor";
 
-function run(args: string[], env: Record<string, string | undefined>): Promise<{ stdout: string; stderr: string; code: number }> {
-  const clean = { ...process.env, QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_SCENARIO_FILE: undefined, QUILLVANE_STANDIN_LOG: undefined };
+function run(
+  args: string[],
+  env: Record<string, string | undefined>,
+): Promise<{ stdout: string; stderr: string; code: number }> {
+  const clean = {
+    ...process.env,
+    QUILLVANE_STANDIN_SCENARIO: undefined,
+    QUILLVANE_STANDIN_SCENARIO_FILE: undefined,
+    QUILLVANE_STANDIN_LOG: undefined,
+  };
   return new Promise((resolve) =>
     execFile(standIn, args, { env: { ...clean, ...env } }, (error, stdout, stderr) =>
       resolve({ stdout, stderr, code: error ? (error.code as number) : 0 }),
@@ -21,7 +29,11 @@ test("stand-in: the scenario comes from the variable, else the file, else the de
   const cases: { env: Record<string, string>; code: number; stdout: RegExp }[] = [
     { env: {}, code: 0, stdout: /^Device: NVIDIA/m },
     { env: { QUILLVANE_STANDIN_SCENARIO_FILE: file }, code: 3, stdout: /^$/ },
-    { env: { QUILLVANE_STANDIN_SCENARIO_FILE: file, QUILLVANE_STANDIN_SCENARIO: "info-vram-only" }, code: 0, stdout: /^VRAM: 4096 MiB\n$/ },
+    {
+      env: { QUILLVANE_STANDIN_SCENARIO_FILE: file, QUILLVANE_STANDIN_SCENARIO: "info-vram-only" },
+      code: 0,
+      stdout: /^VRAM: 4096 MiB\n$/,
+    },
     { env: { QUILLVANE_STANDIN_SCENARIO: "slice-none" }, code: 0, stdout: /^Device: NVIDIA/m },
     { env: { QUILLVANE_STANDIN_SCENARIO: "no-such-scenario" }, code: 64, stdout: /^$/ },
   ];
@@ -56,60 +68,72 @@ test("stand-in: logs each call; proxy idles until a signal", async () => {
 // directly; the SDK's own client drives the stand-in in the end-to-end suite.
 const sdkNode = Number(process.versions.node.split(".")[0]) >= 18 || "the MCP SDK needs Node 18 or later";
 
-test("stand-in: mcp answers as an MCP server, logs its start and each request, ends when its input closes", { skip: sdkNode !== true && sdkNode, timeout: 60_000 }, async () => {
-  const log = path.join(tempDir("log"), "calls.jsonl");
-  const cwd = tempDir("cwd");
-  const mcp = spawn(standIn, ["mcp"], {
-    env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
-    cwd,
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const exit = new Promise((resolve) => mcp.on("exit", resolve));
-  // The few fields of the server's answers that the test reads.
-  interface Answer {
-    id: number;
-    result: {
-      protocolVersion?: string;
-      capabilities?: unknown;
-      tools?: { name: string; annotations: unknown }[];
-      content?: unknown;
-      isError?: boolean;
+test(
+  "stand-in: mcp answers as an MCP server, logs its start and each request, ends when its input closes",
+  { skip: sdkNode !== true && sdkNode, timeout: 60_000 },
+  async () => {
+    const log = path.join(tempDir("log"), "calls.jsonl");
+    const cwd = tempDir("cwd");
+    const mcp = spawn(standIn, ["mcp"], {
+      env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
+      cwd,
+      stdio: ["pipe", "pipe", "inherit"],
+    });
+    const exit = new Promise((resolve) => mcp.on("exit", resolve));
+    // The few fields of the server's answers that the test reads.
+    interface Answer {
+      id: number;
+      result: {
+        protocolVersion?: string;
+        capabilities?: unknown;
+        tools?: { name: string; annotations: unknown }[];
+        content?: unknown;
+        isError?: boolean;
+      };
+    }
+    const answers: Answer[] = [];
+    let pending = "";
+    mcp.stdout.setEncoding("utf8");
+    mcp.stdout.on("data", (chunk: string) => {
+      pending += chunk;
+      for (let nl; (nl = pending.indexOf("\n")) >= 0; pending = pending.slice(nl + 1))
+        answers.push(JSON.parse(pending.slice(0, nl)) as Answer);
+    });
+    const ask = async (id: number, method: string, params?: unknown) => {
+      mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", id, method, params }) + "\n");
+      while (!answers.some((a) => a.id === id)) await new Promise((resolve) => setTimeout(resolve, 20));
+      return answers.find((a) => a.id === id)!;
     };
-  }
-  const answers: Answer[] = [];
-  let pending = "";
-  mcp.stdout.setEncoding("utf8");
-  mcp.stdout.on("data", (chunk: string) => {
-    pending += chunk;
-    for (let nl; (nl = pending.indexOf("\n")) >= 0; pending = pending.slice(nl + 1)) answers.push(JSON.parse(pending.slice(0, nl)) as Answer);
-  });
-  const ask = async (id: number, method: string, params?: unknown) => {
-    mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", id, method, params }) + "\n");
-    while (!answers.some((a) => a.id === id)) await new Promise((resolve) => setTimeout(resolve, 20));
-    return answers.find((a) => a.id === id)!;
-  };
 
-  const init = await ask(1, "initialize", { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "test", version: "1" } });
-  assert.strictEqual(init.result.protocolVersion, "2025-06-18");
-  assert.deepStrictEqual(init.result.capabilities, { tools: {} });
-  mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" }) + "\n");
-  const list = await ask(2, "tools/list");
-  assert.deepStrictEqual(list.result.tools?.map((t) => [t.name, t.annotations]), [["echo", { readOnlyHint: true }]]);
-  const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
-  assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
-  const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
-  assert.strictEqual(unknown.result.isError, true);
+    const init = await ask(1, "initialize", {
+      protocolVersion: "2025-06-18",
+      capabilities: {},
+      clientInfo: { name: "test", version: "1" },
+    });
+    assert.strictEqual(init.result.protocolVersion, "2025-06-18");
+    assert.deepStrictEqual(init.result.capabilities, { tools: {} });
+    mcp.stdin.write(JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" }) + "\n");
+    const list = await ask(2, "tools/list");
+    assert.deepStrictEqual(
+      list.result.tools?.map((t) => [t.name, t.annotations]),
+      [["echo", { readOnlyHint: true }]],
+    );
+    const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
+    assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
+    const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
+    assert.strictEqual(unknown.result.isError, true);
 
-  mcp.stdin.end();
-  assert.strictEqual(await exit, 0);
-  assert.deepStrictEqual(readLog(log), [
-    { argv: ["mcp"], cwd },
-    { request: "initialize" },
-    { request: "tools/list" },
-    { request: "tools/call" },
-    { request: "tools/call" },
-  ]);
-});
+    mcp.stdin.end();
+    assert.strictEqual(await exit, 0);
+    assert.deepStrictEqual(readLog(log), [
+      { argv: ["mcp"], cwd },
+      { request: "initialize" },
+      { request: "tools/list" },
+      { request: "tools/call" },
+      { request: "tools/call" },
+    ]);
+  },
+);
 
 function readLog(file: string): unknown[] {
   return fs

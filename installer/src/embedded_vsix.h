@@ -6,7 +6,4 @@
 extern "C" const unsigned char embeddedVsix[];
 extern "C" const unsigned char embeddedVsixEnd[];
 
-inline std::span<const unsigned char> embeddedPackage()
-{
-    return {embeddedVsix, embeddedVsixEnd};
-}
+inline std::span<const unsigned char> embeddedPackage() { return {embeddedVsix, embeddedVsixEnd}; }

@@ -35,8 +35,7 @@ LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& arg
     if (!wideApplication || !wideLine)
         return {"", pathError("fork/exec", program, systemReason(platform, errorInvalidParameter))};
 
-    const std::wstring block =
-        environmentBlock(platform.environment(), platform.lookupEnv("SYSTEMROOT").value_or(""));
+    const std::wstring block = environmentBlock(platform.environment(), platform.lookupEnv("SYSTEMROOT").value_or(""));
     ProcessRun run = platform.run(*wideApplication, *wideLine, block);
     if (run.startError)
         return {"", pathError("fork/exec", program, systemReason(platform, *run.startError))};

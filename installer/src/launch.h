@@ -10,7 +10,7 @@
 #include "platform.h"
 
 struct LaunchResult {
-    std::string output; // as outputText makes it
+    std::string output;         // as outputText makes it
     std::optional<Error> error; // empty: started, exit status 0, output read to the end
 };
 

@@ -23,12 +23,12 @@ struct ProcessRun {
     std::optional<std::uint32_t> startError; // system error code of the failed start
     std::optional<Error> waitError;          // "call: reason"
     std::uint32_t exitCode = 0;
-    std::optional<Error> readError;          // "call: reason"
-    std::string output;                      // stdout and stderr, in the order written
+    std::optional<Error> readError; // "call: reason"
+    std::string output;             // stdout and stderr, in the order written
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // nullopt when the variable does not exist; an empty value exists.

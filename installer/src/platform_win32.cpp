@@ -8,9 +8,8 @@ namespace {
 
 // Owns one kernel handle; `Invalid` is the failure value of the call that
 // made it (INVALID_HANDLE_VALUE for CreateFileW, null for most others).
-template <HANDLE (*Invalid)()>
-class Handle {
-public:
+template <HANDLE (*Invalid)()> class Handle {
+  public:
     Handle() = default;
     explicit Handle(HANDLE h) : h_(h) {}
     Handle(const Handle&) = delete;
@@ -29,7 +28,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     HANDLE h_ = Invalid();
 };
 
@@ -56,8 +55,7 @@ std::optional<BY_HANDLE_FILE_INFORMATION> fileInformation(const std::string& pat
 }
 
 // A buffer-filling call that answers with the length it needs.
-template <typename Call>
-std::wstring growingBuffer(Call call)
+template <typename Call> std::wstring growingBuffer(Call call)
 {
     std::wstring buffer(MAX_PATH + 1, L'\0');
     for (;;) {
@@ -144,8 +142,7 @@ std::optional<FileIdentity> Win32Platform::fileIdentity(const std::string& path)
     std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!info)
         return std::nullopt;
-    return FileIdentity{info->dwVolumeSerialNumber,
-                        (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
+    return FileIdentity{info->dwVolumeSerialNumber, (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
 }
 
 std::string Win32Platform::tempDirectory()
@@ -235,8 +232,8 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
 {
     ProcessRun result;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    FileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                 OPEN_EXISTING, 0, nullptr));
+    FileHandle input(
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!input) {
         result.startError = GetLastError();
         return result;
@@ -265,8 +262,8 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
         LPPROC_THREAD_ATTRIBUTE_LIST list;
         ~ListGuard() { DeleteProcThreadAttributeList(list); }
     } listGuard{list};
-    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, static_cast<void*>(inherited), sizeof inherited,
-                                   nullptr, nullptr)) {
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, static_cast<void*>(inherited),
+                                   sizeof inherited, nullptr, nullptr)) {
         result.startError = GetLastError();
         return result;
     }
@@ -282,10 +279,10 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
 
     std::wstring line = commandLine; // CreateProcessW may write into it
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                                        const_cast<wchar_t*>(environmentBlock.c_str()), nullptr,
-                                        &startup.StartupInfo, &info);
+    const BOOL started =
+        CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                       const_cast<wchar_t*>(environmentBlock.c_str()), nullptr, &startup.StartupInfo, &info);
     const DWORD startCode = GetLastError();
     // Our copy of the write end must go now, or the read never sees the end.
     writeEnd.reset();
@@ -352,8 +349,7 @@ void Win32Platform::messageBox(const std::wstring* text, const std::wstring* cap
     HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32)
         return;
-    auto messageBoxW =
-        reinterpret_cast<MessageBoxWFn>(reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")));
+    auto messageBoxW = reinterpret_cast<MessageBoxWFn>(reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")));
     if (!messageBoxW)
         return;
     messageBoxW(nullptr, text ? text->c_str() : nullptr, caption ? caption->c_str() : nullptr, type);

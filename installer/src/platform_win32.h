@@ -8,7 +8,7 @@
 void loadDllsFromSystemFolderOnly();
 
 class Win32Platform final : public Platform {
-public:
+  public:
     std::optional<std::string> lookupEnv(const std::string& name) override;
     std::vector<std::string> environment() override;
     std::optional<bool> isDirectory(const std::string& path) override;
@@ -25,6 +25,6 @@ public:
     std::optional<std::string> systemMessage(std::uint32_t errorCode) override;
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override;
 
-private:
+  private:
     void* mutex_ = nullptr; // the HANDLE that lockMutex holds
 };

@@ -43,8 +43,8 @@ void runLocked(Platform& platform, std::span<const unsigned char> package)
     const std::string launcher = findVSCode(platform);
     if (launcher.empty()) {
         showMsg(platform, caption,
-                "Visual Studio Code was not found on your computer.\n\nPlease install VS Code from " +
-                    downloadPage + " and re-run this setup.",
+                "Visual Studio Code was not found on your computer.\n\nPlease install VS Code from " + downloadPage +
+                    " and re-run this setup.",
                 true);
         return;
     }

@@ -22,13 +22,17 @@ std::size_t decodeRune(std::string_view s, char32_t& rune)
     } else if (c >= 0xE0 && c <= 0xEF) {
         size = 3;
         rune = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
+        if (c == 0xE0)
+            lo = 0xA0;
+        if (c == 0xED)
+            hi = 0x9F;
     } else if (c >= 0xF0 && c <= 0xF4) {
         size = 4;
         rune = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
+        if (c == 0xF0)
+            lo = 0x90;
+        if (c == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
@@ -44,9 +48,8 @@ std::size_t decodeRune(std::string_view s, char32_t& rune)
 
 bool isEncodedSurrogate(std::string_view s)
 {
-    return s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xED &&
-           static_cast<unsigned char>(s[1]) >= 0xA0 && static_cast<unsigned char>(s[1]) <= 0xBF &&
-           isContinuation(static_cast<unsigned char>(s[2]));
+    return s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xED && static_cast<unsigned char>(s[1]) >= 0xA0 &&
+           static_cast<unsigned char>(s[1]) <= 0xBF && isContinuation(static_cast<unsigned char>(s[2]));
 }
 
 void appendUtf8(std::string& out, char32_t r)

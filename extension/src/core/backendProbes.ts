@@ -25,7 +25,8 @@ export function backendProbes({ platform, home, configured }: ProbeEnvironment):
   const paths = platform === "win32" ? path.win32 : path.posix;
   const probes: string[] = [];
   if (typeof configured === "string" && isFullPath(configured, platform)) probes.push(configured);
-  if (home) probes.push(paths.join(home, ".local/bin/quillvane"), paths.join(home, "Project/research/.venv/bin/quillvane"));
+  if (home)
+    probes.push(paths.join(home, ".local/bin/quillvane"), paths.join(home, "Project/research/.venv/bin/quillvane"));
   if (platform !== "win32") probes.push("/usr/local/bin/quillvane");
   return probes;
 }

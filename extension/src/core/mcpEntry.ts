@@ -23,10 +23,7 @@ interface ScalarTree {
   value: unknown; // for JavaScript's truthiness
 }
 
-export type EntryEdit =
-  | { kind: "add"; text: string }
-  | { kind: "present" }
-  | { kind: "unusable"; reason: string };
+export type EntryEdit = { kind: "add"; text: string } | { kind: "present" } | { kind: "unusable"; reason: string };
 
 // `text` is the file's content, undefined when the file does not exist.
 // Members under `serversKey` whose value is null, false, 0 or "" count as
@@ -115,7 +112,9 @@ function lastMember(tree: ObjectTree, key: string): { key: string; value: Tree }
 }
 
 function isFalsy(tree: Tree): boolean {
-  return tree.kind === "scalar" && (tree.value === null || tree.value === false || tree.value === 0 || tree.value === "");
+  return (
+    tree.kind === "scalar" && (tree.value === null || tree.value === false || tree.value === 0 || tree.value === "")
+  );
 }
 
 // Two blanks per level, one member or element a line, "key": value, empty

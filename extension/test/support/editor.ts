@@ -49,7 +49,11 @@ export function useStandIn(scenario = "default"): () => StandInCall[] {
   process.env.QUILLVANE_STANDIN_LOG = log;
   return () =>
     fs.existsSync(log)
-      ? fs.readFileSync(log, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line) as StandInCall)
+      ? fs
+          .readFileSync(log, "utf8")
+          .split("\n")
+          .filter(Boolean)
+          .map((line) => JSON.parse(line) as StandInCall)
       : [];
 }
 

@@ -197,7 +197,12 @@ export const window = {
     options: { location: ProgressLocation; title?: string; cancellable?: boolean },
     task: (progress: unknown, token: unknown) => PromiseLike<R>,
   ): Promise<R> {
-    const entry: Progress = { location: options.location, title: options.title, cancellable: options.cancellable, done: false };
+    const entry: Progress = {
+      location: options.location,
+      title: options.title,
+      cancellable: options.cancellable,
+      done: false,
+    };
     recorded.progress.push(entry);
     const running = Promise.resolve(task({ report() {} }, { isCancellationRequested: false }));
     running.then(
@@ -245,14 +250,22 @@ export const workspace = {
       },
       inspect<T>(key: string) {
         const k = full(key);
-        return { key: k, globalValue: settings.user[k] as T | undefined, workspaceValue: settings.workspace[k] as T | undefined };
+        return {
+          key: k,
+          globalValue: settings.user[k] as T | undefined,
+          workspaceValue: settings.workspace[k] as T | undefined,
+        };
       },
     };
   },
   openTextDocument(options: { content?: string; language?: string }): Promise<FakeDocument> {
     const failure = answers.openTextDocument(options);
     if (failure) return Promise.reject(failure);
-    const document = { uri: new Uri(`Untitled-${recorded.documents.length + 1}`), content: options.content, language: options.language };
+    const document = {
+      uri: new Uri(`Untitled-${recorded.documents.length + 1}`),
+      content: options.content,
+      language: options.language,
+    };
     recorded.documents.push(document);
     return Promise.resolve(document);
   },

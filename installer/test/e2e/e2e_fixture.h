@@ -9,7 +9,7 @@
 #include "test_paths.h"
 
 class SetupE2E : public ::testing::Test {
-protected:
+  protected:
     ScratchDir root{L"e2e"};
     std::wstring temp = root / L"Temp";
     std::wstring record = root / L"record";

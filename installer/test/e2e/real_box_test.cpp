@@ -8,8 +8,7 @@ TEST_F(SetupE2E, RealBoxIsShownAndClosedWithOk)
 {
     codeExeOnPath();
     const std::wstring seen = root / L"seen.txt";
-    HANDLE watcher = startProgram(hostPath(boxWatcherPath),
-                                  L"box_watcher \"QuillVane AI Setup\" \"" + seen + L"\" 60");
+    HANDLE watcher = startProgram(hostPath(boxWatcherPath), L"box_watcher \"QuillVane AI Setup\" \"" + seen + L"\" 60");
 
     const SetupResult result = runSetupProgram(false);
     EXPECT_EQ(waitExitCode(watcher), 0u) << "no box appeared";

@@ -9,7 +9,7 @@
 namespace {
 
 class Resources : public ::testing::Test {
-protected:
+  protected:
     HMODULE image = LoadLibraryExW(hostPath(setupExePath).c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     void TearDown() override { FreeLibrary(image); }

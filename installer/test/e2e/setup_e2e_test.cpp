@@ -81,8 +81,8 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
 {
     const std::string refusal =
         "Unable to install extension 'wrenfold.quillvane-ai' as it is not compatible with VS Code '1.82.2'.\n";
-    const std::string notListed = "the editor did not list wrenfold.quillvane-ai@" + std::string(packageVersionText) +
-                                  " after installing it";
+    const std::string notListed =
+        "the editor did not list wrenfold.quillvane-ai@" + std::string(packageVersionText) + " after installing it";
     const struct {
         const char* name;
         std::wstring listing, listingStatus;
@@ -96,7 +96,9 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
         removeTree(record);
         const std::wstring bin = root / L"bin";
         installCodeCmd(bin);
-        env = {{L"PATH", bin}, {L"FAKE_LAUNCHER_OUTPUT", widen(refusal)}, {L"FAKE_LAUNCHER_LISTING", c.listing},
+        env = {{L"PATH", bin},
+               {L"FAKE_LAUNCHER_OUTPUT", widen(refusal)},
+               {L"FAKE_LAUNCHER_LISTING", c.listing},
                {L"FAKE_LAUNCHER_LISTING_STATUS", c.listingStatus}};
 
         const SetupResult result = runSetupProgram();
@@ -132,8 +134,8 @@ TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
     for (const auto& [result, recordDir] : runs) {
         EXPECT_EQ(result.exitCode, 0u) << narrow(recordDir);
         ASSERT_EQ(result.boxes.size(), 1u) << narrow(recordDir);
-        EXPECT_EQ(result.boxes[0].type, iconInformation)
-            << narrow(recordDir) << "\n" << result.boxes[0].text.value_or("");
+        EXPECT_EQ(result.boxes[0].type, iconInformation) << narrow(recordDir) << "\n"
+                                                         << result.boxes[0].text.value_or("");
         ASSERT_TRUE(exists(recordDir + L"\\package.bin")) << narrow(recordDir) << ": the package was gone";
         EXPECT_EQ(readFile(recordDir + L"\\package.bin"), embeddedPackage()) << narrow(recordDir);
     }
@@ -329,7 +331,8 @@ TEST_F(SetupE2E, NulInTheOutputIsShownAsAReplacementCharacter)
     ASSERT_EQ(result.boxes.size(), 1u);
     EXPECT_EQ(result.boxes[0].caption, errorCaption);
     EXPECT_EQ(result.boxes[0].type, iconError);
-    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\nbefore\xEF\xBF\xBD" "after");
+    EXPECT_EQ(result.boxes[0].text, installFailed + "exit status 1\n\nDetails:\nbefore\xEF\xBF\xBD"
+                                                    "after");
     EXPECT_FALSE(exists(packagePath()));
 }
 
@@ -366,8 +369,7 @@ TEST(PackageWrite, SharesReadingOnly)
         std::optional<std::string> error;
     } cases[] = {
         {"a reader", GENERIC_READ, std::nullopt},
-        {"a writer", GENERIC_WRITE,
-         "open " + narrow(path) + ": " + systemReason(platform, ERROR_SHARING_VIOLATION)},
+        {"a writer", GENERIC_WRITE, "open " + narrow(path) + ": " + systemReason(platform, ERROR_SHARING_VIOLATION)},
     };
     for (const auto& c : cases) {
         writeFile(path, "old");
@@ -384,9 +386,16 @@ TEST(PackageWrite, SharesReadingOnly)
 // Arguments that cmd.exe would otherwise cut, expand or run. An embedded `"`
 // is left out: cmd.exe needs it doubled, and CommandLineToArgvW then reads
 // the pair as a quote that ends the quoted part; file names cannot hold one.
-const std::vector<std::string> cmdHostileArgs = {
-    "a&b", "(x)", "^caret", "!PATH!", "C:\\trailing\\", "two words", "", "x|y<z>w", "\xC3\xA9t\xC3\xA9",
-    "--install-extension"};
+const std::vector<std::string> cmdHostileArgs = {"a&b",
+                                                 "(x)",
+                                                 "^caret",
+                                                 "!PATH!",
+                                                 "C:\\trailing\\",
+                                                 "two words",
+                                                 "",
+                                                 "x|y<z>w",
+                                                 "\xC3\xA9t\xC3\xA9",
+                                                 "--install-extension"};
 
 // The batch command line through the real cmd.exe, to a program that parses
 // its own command line: what cmd.exe makes of the quoting, "%" included.
@@ -402,8 +411,8 @@ TEST_F(SetupE2E, BatchCommandLineSurvivesCmd)
     ASSERT_TRUE(line);
 
     Win32Platform platform;
-    const std::wstring block = environmentBlock({"FAKE_LAUNCHER_RECORD=" + narrow(record)},
-                                                platform.lookupEnv("SYSTEMROOT").value_or(""));
+    const std::wstring block =
+        environmentBlock({"FAKE_LAUNCHER_RECORD=" + narrow(record)}, platform.lookupEnv("SYSTEMROOT").value_or(""));
     const ProcessRun run = platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(line.value()), block);
     EXPECT_FALSE(run.startError);
     EXPECT_EQ(run.exitCode, 0u) << run.output;

@@ -7,7 +7,7 @@
 // A fresh folder under the temporary directory, removed with its contents
 // when the object goes.
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::wstring& name);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // path() + "\" + relative
     std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
 
-private:
+  private:
     std::wstring path_;
 };
 

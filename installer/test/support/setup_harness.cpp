@@ -14,8 +14,9 @@ bool sameName(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a
 
 std::wstring environmentBlock(const SetupRun& run, const std::wstring& boxLog)
 {
-    const std::wstring removed[] = {L"PATH",        L"LOCALAPPDATA", L"ProgramFiles", L"ProgramFiles(x86)",
-                                    L"ProgramW6432", L"TEMP",         L"TMP",          L"NoDefaultCurrentDirectoryInExePath"};
+    const std::wstring removed[] = {
+        L"PATH",         L"LOCALAPPDATA", L"ProgramFiles", L"ProgramFiles(x86)",
+        L"ProgramW6432", L"TEMP",         L"TMP",          L"NoDefaultCurrentDirectoryInExePath"};
     std::vector<std::pair<std::wstring, std::optional<std::wstring>>> changes(run.env);
     for (const std::wstring& name : removed)
         changes.insert(changes.begin(), {name, std::nullopt});

@@ -20,11 +20,11 @@ struct RecordedBox {
 };
 
 struct SetupRun {
-    std::wstring setupExe;    // the program under test
-    bool recordBoxes = true;  // false: a real box, shown by Wine's user32
-    std::wstring folder;      // where the copy goes
-    std::wstring workDir;     // current directory of the run
-    std::wstring probe;       // path whose existence each box records
+    std::wstring setupExe;   // the program under test
+    bool recordBoxes = true; // false: a real box, shown by Wine's user32
+    std::wstring folder;     // where the copy goes
+    std::wstring workDir;    // current directory of the run
+    std::wstring probe;      // path whose existence each box records
     // Set (or, with nullopt, remove) variables. The run starts from this
     // process's environment less PATH, LOCALAPPDATA, ProgramFiles,
     // ProgramFiles(x86), ProgramW6432, TEMP, TMP and

@@ -24,13 +24,12 @@ std::string field(const char* name, const wchar_t* value)
 
 } // namespace
 
-extern "C" __declspec(dllexport) int WINAPI MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption,
-                                                         UINT type)
+extern "C" __declspec(dllexport) int WINAPI MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type)
 {
     const std::wstring probe = environmentValue(L"QUILLVANE_BOX_PROBE");
     const bool present = !probe.empty() && GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
-    std::string entry = "box\ntype " + std::to_string(type) + "\npackage " + (present ? "present" : "absent") +
-                        "\n" + field("caption", caption) + field("text", text);
+    std::string entry = "box\ntype " + std::to_string(type) + "\npackage " + (present ? "present" : "absent") + "\n" +
+                        field("caption", caption) + field("text", text);
     appendToFile(environmentValue(L"QUILLVANE_BOX_LOG").c_str(), entry);
     return 1; // IDOK
 }

@@ -33,8 +33,8 @@ TEST(SystemMessage, MatchesFormatMessage)
 {
     Win32Platform platform;
     wchar_t buffer[512];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer, 512, nullptr);
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND,
+                             MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer, 512, nullptr);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(platform.systemMessage(ERROR_FILE_NOT_FOUND), std::string(buffer, buffer + n));
     EXPECT_EQ(platform.systemMessage(0x2BADF00D), std::nullopt);

@@ -10,7 +10,7 @@ namespace {
 // Records what the flow asks of the system, in order, and answers from its
 // fields.
 class FakePlatform : public Platform {
-public:
+  public:
     std::map<std::string, std::string> env;
     std::vector<std::string> files; // existing entries
     std::string temp = R"(C:\Users\me\Temp)";
@@ -76,8 +76,8 @@ public:
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override
     {
         events.emplace_back("box");
-        boxes.push_back({text ? std::optional(*text) : std::nullopt, caption ? std::optional(*caption) : std::nullopt,
-                         type});
+        boxes.push_back(
+            {text ? std::optional(*text) : std::nullopt, caption ? std::optional(*caption) : std::nullopt, type});
     }
 };
 
@@ -86,8 +86,8 @@ const std::string codeExe = R"(C:\Program Files\Microsoft VS Code\Code.exe)";
 const std::string tempFile = R"(C:\Users\me\Temp\quillvane-ai-1.4.0.vsix)";
 const std::string lock = R"(lock Local\Wrenfold.QuillVaneAI.Setup)";
 const std::string installFailed = "Failed to install extension into VS Code:\n";
-const std::vector<std::string> fullRun = {lock, "write " + tempFile + " " + package, "install", "list", "box",
-                                          "remove " + tempFile, "unlock"};
+const std::vector<std::string> fullRun = {
+    lock, "write " + tempFile + " " + package, "install", "list", "box", "remove " + tempFile, "unlock"};
 
 void run(FakePlatform& platform)
 {
@@ -144,11 +144,11 @@ TEST(SetupFlow, BatchLauncherRunsThroughCmd)
     run(platform);
     EXPECT_EQ(platform.application, L"C:\\Windows\\system32\\cmd.exe");
     EXPECT_EQ(platform.commandLines,
-              (std::vector<std::wstring>{wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
-                                              "\" --install-extension \"C:\\Users\\Tom&Jerry\\Temp\\"
-                                              "quillvane-ai-1.4.0.vsix\" --force\""),
-                                         wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
-                                              "\" --list-extensions --show-versions\"")}));
+              (std::vector<std::wstring>{
+                  wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script +
+                       "\" --install-extension \"C:\\Users\\Tom&Jerry\\Temp\\"
+                       "quillvane-ai-1.4.0.vsix\" --force\""),
+                  wide("cmd.exe /e:ON /v:OFF /d /c \"\"" + script + "\" --list-extensions --show-versions\"")}));
 }
 
 TEST(SetupFlow, FailedWriteReportsAndNeitherRunsNorRemoves)
@@ -159,8 +159,8 @@ TEST(SetupFlow, FailedWriteReportsAndNeitherRunsNorRemoves)
     EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "write " + tempFile + " " + package, "box", "unlock"}));
     EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
     EXPECT_EQ(platform.boxes[0].type, 0x10u);
-    EXPECT_EQ(platform.boxes[0].text, wide("Failed to prepare installation package:\nopen " + tempFile +
-                                           ": is a directory"));
+    EXPECT_EQ(platform.boxes[0].text,
+              wide("Failed to prepare installation package:\nopen " + tempFile + ": is a directory"));
 }
 
 // The bare file name would put the package into the current folder.
@@ -196,16 +196,21 @@ TEST(SetupFlow, InstallFailuresAreWordedAndNotFollowedByAListing)
         ProcessRun run;
         std::string text;
     } cases[] = {
-        {"exit status 1 with output", {std::nullopt, std::nullopt, 1, std::nullopt, "bad package\n"},
+        {"exit status 1 with output",
+         {std::nullopt, std::nullopt, 1, std::nullopt, "bad package\n"},
          "exit status 1\n\nDetails:\nbad package\n"},
-        {"crash code in hex", {std::nullopt, std::nullopt, 0xC0000005, std::nullopt, ""},
+        {"crash code in hex",
+         {std::nullopt, std::nullopt, 0xC0000005, std::nullopt, ""},
          "exit status 0xc0000005\n\nDetails:\n"},
         {"cannot start", {2, std::nullopt, 0, std::nullopt, ""}, "fork/exec " + codeExe + ": reason 2\n\nDetails:\n"},
-        {"wait failed", {std::nullopt, Error{"WaitForSingleObject: reason 6"}, 0, std::nullopt, "partial"},
+        {"wait failed",
+         {std::nullopt, Error{"WaitForSingleObject: reason 6"}, 0, std::nullopt, "partial"},
          "WaitForSingleObject: reason 6\n\nDetails:\npartial"},
-        {"exit status wins over a read error", {std::nullopt, std::nullopt, 3, Error{"ReadFile: r"}, "x"},
+        {"exit status wins over a read error",
+         {std::nullopt, std::nullopt, 3, Error{"ReadFile: r"}, "x"},
          "exit status 3\n\nDetails:\nx"},
-        {"read error after a clean exit", {std::nullopt, std::nullopt, 0, Error{"ReadFile: reason 109"}, "x"},
+        {"read error after a clean exit",
+         {std::nullopt, std::nullopt, 0, Error{"ReadFile: reason 109"}, "x"},
          "ReadFile: reason 109\n\nDetails:\nx"},
     };
     for (const auto& c : cases) {
@@ -231,22 +236,27 @@ TEST(SetupFlow, ListingDecidesAfterACleanInstall)
         ProcessRun list;
         std::optional<std::string> failure; // nullopt: the success box
     } cases[] = {
-        {"listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
+        {"listed",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
          std::nullopt},
         {"listed as older builds print it",
          {std::nullopt, std::nullopt, 0, std::nullopt, "Wrenfold.quillvane-ai@1.4.0"},
          std::nullopt},
-        {"not listed", {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"},
+        {"not listed",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"},
          notListed + "\n\nDetails:\ninstalled\na.b@1.0.0\n"},
-        {"an older version listed", {std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.3.0\n"},
+        {"an older version listed",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.3.0\n"},
          notListed + "\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.3.0\n"},
         {"empty listing", {}, notListed + "\n\nDetails:\ninstalled\n"},
         {"listing fails, even naming the version",
          {std::nullopt, std::nullopt, 1, std::nullopt, "wrenfold.quillvane-ai@1.4.0\n"},
          "exit status 1\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.4.0\n"},
-        {"listing cannot start", {5, std::nullopt, 0, std::nullopt, ""},
+        {"listing cannot start",
+         {5, std::nullopt, 0, std::nullopt, ""},
          "fork/exec " + codeExe + ": reason 5\n\nDetails:\ninstalled\n"},
-        {"listing cannot be waited for", {std::nullopt, Error{"GetExitCodeProcess: reason 6"}, 0, std::nullopt, "x"},
+        {"listing cannot be waited for",
+         {std::nullopt, Error{"GetExitCodeProcess: reason 6"}, 0, std::nullopt, "x"},
          "GetExitCodeProcess: reason 6\n\nDetails:\ninstalled\nx"},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,7 @@
 #include "platform_win32.h"
 
 class TreePlatform : public Platform {
-public:
+  public:
     std::map<std::string, std::string> env;
 
     std::optional<std::string> lookupEnv(const std::string& name) override
@@ -35,6 +35,6 @@ public:
     std::optional<std::string> systemMessage(std::uint32_t code) override { return real.systemMessage(code); }
     void messageBox(const std::wstring*, const std::wstring*, std::uint32_t) override {}
 
-private:
+  private:
     Win32Platform real;
 };

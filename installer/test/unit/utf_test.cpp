@@ -27,10 +27,7 @@ TEST(ToUtf16, ConvertsAndReplaces)
         EXPECT_EQ(toUtf16(c.in), c.want) << c.name;
 }
 
-TEST(ToUtf16, RefusesNul)
-{
-    EXPECT_EQ(toUtf16(std::string("a\0b", 3)), std::nullopt);
-}
+TEST(ToUtf16, RefusesNul) { EXPECT_EQ(toUtf16(std::string("a\0b", 3)), std::nullopt); }
 
 TEST(IsValidUtf8, AcceptsOnlyStrictUtf8)
 {
