@@ -319,9 +319,10 @@ std::string Win32Platform::fromOemCodePage(std::string_view bytes)
 {
     const UINT codePage = GetOEMCP();
     const int size = static_cast<int>(bytes.size());
-    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+    const char* data = bytes.data(); // the length goes with it: no terminator is read
+    const int n = MultiByteToWideChar(codePage, 0, data, size, nullptr, 0);
     std::wstring text(n, L'\0');
-    if (n == 0 || !MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), n))
+    if (n == 0 || !MultiByteToWideChar(codePage, 0, data, size, text.data(), n))
         return std::string(bytes); // shown with U+FFFD for what is not UTF-8
     return toUtf8(text);
 }

@@ -124,8 +124,11 @@ std::string toUtf8(std::wstring_view text)
 bool isValidUtf8(std::string_view text)
 {
     char32_t rune;
-    for (std::size_t n; !text.empty(); text.remove_prefix(n))
-        if (!(n = decodeRune(text, rune)))
+    while (!text.empty()) {
+        const std::size_t n = decodeRune(text, rune);
+        if (n == 0)
             return false;
+        text.remove_prefix(n);
+    }
     return true;
 }

@@ -106,8 +106,9 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
         ASSERT_EQ(result.boxes.size(), 1u) << c.name;
         EXPECT_EQ(result.boxes[0].caption, errorCaption) << c.name;
         EXPECT_EQ(result.boxes[0].type, iconError) << c.name;
-        EXPECT_EQ(result.boxes[0].text, installFailed + c.reason + "\n\nDetails:\n" + refusal + narrow(c.listing))
-            << c.name;
+        std::string expected = installFailed + c.reason;
+        expected += "\n\nDetails:\n" + refusal + narrow(c.listing);
+        EXPECT_EQ(result.boxes[0].text, expected) << c.name;
         EXPECT_TRUE(result.boxes[0].packagePresent) << c.name;
         EXPECT_FALSE(exists(packagePath())) << c.name;
     }
@@ -118,7 +119,7 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
 TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
 {
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_SLEEP", L"3000"});
+    env.emplace_back(L"FAKE_LAUNCHER_SLEEP", L"3000");
     const SetupRun first = setupRun(root / L"setup1", root / L"record1");
     const SetupRun second = setupRun(root / L"setup2", root / L"record2");
 
@@ -174,7 +175,7 @@ TEST_F(SetupE2E, User32BesideTheProgramOrInTheCurrentFolderIsNotLoaded)
     const std::wstring mark = root / L"planted-loaded.txt";
     copyFile(hostPath(plantedDllPath), root / L"setup\\user32.dll");
     copyFile(hostPath(plantedDllPath), root / L"work\\user32.dll");
-    env.push_back({L"QUILLVANE_PLANTED_MARK", mark});
+    env.emplace_back(L"QUILLVANE_PLANTED_MARK", mark);
 
     const SetupResult result = runSetupProgram();
     EXPECT_FALSE(exists(mark)) << "the planted user32.dll was loaded";
@@ -345,8 +346,8 @@ TEST_F(SetupE2E, OemCodePageOutputIsDecoded)
     ASSERT_GT(n, 0);
     ASSERT_NE(std::string(oem), narrow(message)) << "the OEM code page (" << GetOEMCP() << ") must differ from UTF-8";
     codeExeOnPath();
-    env.push_back({L"FAKE_LAUNCHER_OEM", message});
-    env.push_back({L"FAKE_LAUNCHER_STATUS", L"1"});
+    env.emplace_back(L"FAKE_LAUNCHER_OEM", message);
+    env.emplace_back(L"FAKE_LAUNCHER_STATUS", L"1");
 
     const SetupResult result = runSetupProgram();
     ASSERT_EQ(result.boxes.size(), 1u);

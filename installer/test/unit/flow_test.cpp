@@ -46,7 +46,7 @@ class FakePlatform : public Platform {
         events.push_back("lock " + name);
         return lockError;
     }
-    void unlockMutex() override { events.push_back("unlock"); }
+    void unlockMutex() override { events.emplace_back("unlock"); }
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
     {
         events.push_back("write " + path + " " + std::string(data.begin(), data.end()));
@@ -58,7 +58,7 @@ class FakePlatform : public Platform {
         application = app;
         commandLines.push_back(line);
         const bool listing = line.find(L"--list-extensions") != std::wstring::npos;
-        events.push_back(listing ? "list" : "install");
+        events.emplace_back(listing ? "list" : "install");
         return listing ? listRun : installRun;
     }
     // Marks each byte above ASCII, so that the tests see which decoding ran.
@@ -213,13 +213,13 @@ TEST(SetupFlow, InstallFailuresAreWordedAndNotFollowedByAListing)
          {std::nullopt, std::nullopt, 0, Error{"ReadFile: reason 109"}, "x"},
          "ReadFile: reason 109\n\nDetails:\nx"},
     };
+    const std::vector<std::string> events{
+        lock, "write " + tempFile + " " + package, "install", "box", "remove " + tempFile, "unlock"};
     for (const auto& c : cases) {
         FakePlatform platform = withLauncher();
         platform.installRun = c.run;
         run(platform);
-        EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "write " + tempFile + " " + package, "install",
-                                                             "box", "remove " + tempFile, "unlock"}))
-            << c.name;
+        EXPECT_EQ(platform.events, events) << c.name;
         ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
         EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
         EXPECT_EQ(platform.boxes[0].type, 0x10u) << c.name;
