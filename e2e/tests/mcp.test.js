@@ -42,7 +42,7 @@ describe('MCP clients use the entries we write', () => {
     const mcpTools = async () => (await s.link.call('lmTools')).filter((t) => t.tags.includes('mcp'));
 
     before(async () => {
-        s = await openSession({ files });
+        s = await openSession({ files, applicationState: trustCursorGlobal });
         await waitForActivation(s.link);
     });
 
@@ -123,6 +123,23 @@ describe('MCP clients use the entries we write', () => {
             await list.waitFor({ state: 'hidden' });
         });
 
+        it('starts our entry in Cursor\'s per-user file, lists its tool and runs it', async () => {
+            const before = (await mcpTools()).map((t) => t.name);
+            const n = s.fx.standinCalls().length;
+            // The definition's id is the collection's and the server's name;
+            // the option is what the editor's own Start lens passes (newer
+            // builds ask no trust question for a start the user asked for).
+            await execute('workbench.mcp.startServer', `${cursorGlobal(s.server.url)}.quillvane`, { autoTrustChanges: true });
+            const tool = await waitFor('the discovered server\'s tool among the editor\'s tools', async () =>
+                (await mcpTools()).find((t) => !before.includes(t.name)), { timeoutMs: 60_000 });
+            assert.match(tool.name, /echo$/);
+            assert.deepEqual(startAndList(await linesAfter(n, 3)), started);
+
+            assert.deepEqual(await s.link.call('invokeTool', { name: tool.name, input: { text: 'from Cursor\'s entry' } }),
+                [answerOf('from Cursor\'s entry')]);
+            assert.deepEqual(s.fx.standinCalls().slice(n + 3), [{ request: 'tools/call' }]);
+        });
+
         it('reports no problem in our file, where it warns about the other format', async () => {
             const file = path(files.vscodeWorkspace);
             const ours = readFileSync(file, 'utf8');
@@ -140,6 +157,17 @@ describe('MCP clients use the entries we write', () => {
             await execute('workbench.action.closeAllEditors');
         });
     });
+});
+
+// The editor's collection of the servers in Cursor's per-user file, named
+// after the editor's address.
+const cursorGlobal = (serverUrl) => `cursor.${new URL(serverUrl).host}`;
+
+// Older builds ask once whether to trust a discovered collection and keep the
+// answer for all windows; under test automation the editor refuses to ask, so
+// the user's "Trust" stands in the state the editor starts from.
+const trustCursorGlobal = (serverUrl) => ({
+    'mcp.trustedCollections': JSON.stringify({ [cursorGlobal(serverUrl)]: true }),
 });
 
 // The server list's rows in their order, each with the name of the group it
