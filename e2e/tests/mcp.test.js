@@ -123,17 +123,35 @@ describe('MCP clients use the entries we write', () => {
             await list.waitFor({ state: 'hidden' });
         });
 
+        // Newer builds show only one of the servers of the same name, the
+        // workspace file's; the user enables the other in its options.
+        async function enableShadowed(id) {
+            void execute('workbench.mcp.serverOptions', id);
+            const picker = await waitForQuickInput(s.page);
+            const rows = picker.locator('.monaco-list-row');
+            await rows.first().waitFor();
+            const enable = rows.filter({ hasText: 'Enable Server (Workspace)' });
+            if (await enable.count()) await enable.click();
+            else await s.page.keyboard.press('Escape');
+            await picker.waitFor({ state: 'hidden' });
+        }
+
         it('starts our entry in Cursor\'s per-user file, lists its tool and runs it', async () => {
             const before = (await mcpTools()).map((t) => t.name);
             const n = s.fx.standinCalls().length;
             // The definition's id is the collection's and the server's name;
             // the option is what the editor's own Start lens passes (newer
             // builds ask no trust question for a start the user asked for).
-            await execute('workbench.mcp.startServer', `${cursorGlobal(s.server.url)}.quillvane`, { autoTrustChanges: true });
+            const id = `${cursorGlobal(s.server.url)}.quillvane`;
+            await enableShadowed(id);
+            await execute('workbench.mcp.startServer', id, { autoTrustChanges: true });
             const tool = await waitFor('the discovered server\'s tool among the editor\'s tools', async () =>
                 (await mcpTools()).find((t) => !before.includes(t.name)), { timeoutMs: 60_000 });
             assert.match(tool.name, /echo$/);
-            assert.deepEqual(startAndList(await linesAfter(n, 3)), started);
+            const lines = await linesAfter(n, 3);
+            assert.deepEqual(startAndList(lines), started);
+            // The editor starts the servers of other clients' files in the home folder.
+            assert.equal(lines[0].cwd, s.fx.dirs.home);
 
             assert.deepEqual(await s.link.call('invokeTool', { name: tool.name, input: { text: 'from Cursor\'s entry' } }),
                 [answerOf('from Cursor\'s entry')]);
