@@ -123,8 +123,9 @@ describe('MCP clients use the entries we write', () => {
             await list.waitFor({ state: 'hidden' });
         });
 
-        // Newer builds show only one of the servers of the same name, the
-        // workspace file's; the user enables the other in its options.
+        // Newer builds enable one server of several of the same name (here the
+        // workspace file's) and register no tools for the others; the user
+        // enables the one they want in its options, which disables the rest.
         async function enableShadowed(id) {
             void execute('workbench.mcp.serverOptions', id);
             const picker = await waitForQuickInput(s.page);
