@@ -22,8 +22,9 @@ function within(ms, what, promise) {
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-// `files` as for makeFixtures.
-export async function openSession({ prepare, files } = {}) {
+// `files` as for makeFixtures; `applicationState`, given the server's URL,
+// yields the editor's application state to start from (see openWorkbench).
+export async function openSession({ prepare, files, applicationState } = {}) {
     const fx = makeFixtures(files);
     /** @type {(() => unknown)[]} */
     const cleanups = [fx.cleanup];
@@ -45,7 +46,12 @@ export async function openSession({ prepare, files } = {}) {
         });
         const context = await launchBrowser(fx.dirs.profile);
         cleanups.push(() => context.close());
-        const { page, exit } = await openWorkbench(context, server.url, fx.dirs.workspace);
+        const { page, exit } = await openWorkbench(
+            context,
+            server.url,
+            fx.dirs.workspace,
+            applicationState?.(server.url),
+        );
         await within(90_000, "extension host agent connects", link.connected).catch((e) => {
             throw new Error(`${e.message}\n${server.log()}`);
         });

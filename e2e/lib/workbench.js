@@ -15,8 +15,11 @@ export function workbenchUrl(serverUrl, folder) {
 }
 
 // Resolves `exit` with the status the extension host's test run ended with.
-export async function openWorkbench(context, serverUrl, folder) {
+// `applicationState` (key to string) is stored where the editor keeps what a
+// user answered once for all windows, before the editor first reads it.
+export async function openWorkbench(context, serverUrl, folder, applicationState) {
     const page = context.pages()[0] ?? (await context.newPage());
+    if (applicationState) await context.addInitScript(seedApplicationState, applicationState);
     let reportExit;
     const exit = new Promise((resolve) => {
         reportExit = resolve;
@@ -24,4 +27,18 @@ export async function openWorkbench(context, serverUrl, folder) {
     await page.exposeFunction("codeAutomationExit", (code) => reportExit(code));
     await page.goto(workbenchUrl(serverUrl, folder));
     return { page, exit };
+}
+
+// Runs in the page before the editor's scripts: the database does not exist
+// yet, so it is created with our entries in one step, and the editor's own
+// opening waits for that.
+function seedApplicationState(entries) {
+    /* global window, indexedDB -- this function runs in the page */
+    if (window.top !== window) return;
+    const request = indexedDB.open("vscode-web-state-db-global");
+    request.onupgradeneeded = () => {
+        const items = request.result.createObjectStore("ItemTable");
+        for (const [key, value] of Object.entries(entries)) items.put(value, key);
+    };
+    request.onsuccess = () => request.result.close();
 }

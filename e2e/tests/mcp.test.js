@@ -47,7 +47,7 @@ describe("MCP clients use the entries we write", () => {
     const mcpTools = async () => (await s.link.call("lmTools")).filter((t) => t.tags.includes("mcp"));
 
     before(async () => {
-        s = await openSession({ files });
+        s = await openSession({ files, applicationState: trustCursorGlobal });
         await waitForActivation(s.link);
     });
 
@@ -151,6 +151,47 @@ describe("MCP clients use the entries we write", () => {
             await list.waitFor({ state: "hidden" });
         });
 
+        // Newer builds enable one server of several of the same name (here the
+        // workspace file's) and register no tools for the others; the user
+        // enables the one they want in its options, which disables the rest.
+        async function enableShadowed(id) {
+            void execute("workbench.mcp.serverOptions", id);
+            const picker = await waitForQuickInput(s.page);
+            const rows = picker.locator(".monaco-list-row");
+            await rows.first().waitFor();
+            const enable = rows.filter({ hasText: "Enable Server (Workspace)" });
+            if (await enable.count()) await enable.click();
+            else await s.page.keyboard.press("Escape");
+            await picker.waitFor({ state: "hidden" });
+        }
+
+        it("starts our entry in Cursor's per-user file, lists its tool and runs it", async () => {
+            const before = (await mcpTools()).map((t) => t.name);
+            const n = s.fx.standinCalls().length;
+            // The definition's id is the collection's and the server's name;
+            // the option is what the editor's own Start lens passes (newer
+            // builds ask no trust question for a start the user asked for).
+            const id = `${cursorGlobal(s.server.url)}.quillvane`;
+            await enableShadowed(id);
+            await execute("workbench.mcp.startServer", id, { autoTrustChanges: true });
+            const tool = await waitFor(
+                "the discovered server's tool among the editor's tools",
+                async () => (await mcpTools()).find((t) => !before.includes(t.name)),
+                { timeoutMs: 60_000 },
+            );
+            assert.match(tool.name, /echo$/);
+            const lines = await linesAfter(n, 3);
+            assert.deepEqual(startAndList(lines), started);
+            // The editor starts the servers of other clients' files in the home folder.
+            assert.equal(lines[0].cwd, s.fx.dirs.home);
+
+            assert.deepEqual(
+                await s.link.call("invokeTool", { name: tool.name, input: { text: "from Cursor's entry" } }),
+                [answerOf("from Cursor's entry")],
+            );
+            assert.deepEqual(s.fx.standinCalls().slice(n + 3), [{ request: "tools/call" }]);
+        });
+
         it("reports no problem in our file, where it warns about the other format", async () => {
             const file = path(files.vscodeWorkspace);
             const ours = readFileSync(file, "utf8");
@@ -176,6 +217,17 @@ describe("MCP clients use the entries we write", () => {
             await execute("workbench.action.closeAllEditors");
         });
     });
+});
+
+// The editor's collection of the servers in Cursor's per-user file, named
+// after the editor's address.
+const cursorGlobal = (serverUrl) => `cursor.${new URL(serverUrl).host}`;
+
+// Older builds ask once whether to trust a discovered collection and keep the
+// answer for all windows; under test automation the editor refuses to ask, so
+// the user's "Trust" stands in the state the editor starts from.
+const trustCursorGlobal = (serverUrl) => ({
+    "mcp.trustedCollections": JSON.stringify({ [cursorGlobal(serverUrl)]: true }),
 });
 
 // The server list's rows in their order, each with the name of the group it
