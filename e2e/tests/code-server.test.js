@@ -8,8 +8,11 @@ import { makeFixtures } from "../lib/fixtures.js";
 test("a missing editor build fails the start with its reason and nothing unhandled", async (t) => {
     const fx = makeFixtures();
     t.after(fx.cleanup);
-    // The module reads the build's folder when it loads.
-    process.env.CODE_SERVER_DIR = join(fx.dirs.base, "no-such-build");
+    // The start command is taken from the build table when the module loads:
+    // point it at a program that is not there first (this file runs in a
+    // process of its own).
+    const { codeServerCommand } = await import("../lib/build.js");
+    codeServerCommand[0] = join(fx.dirs.base, "no-such-build", "node");
     const { serverEnv, startServer } = await import("../lib/code-server.js");
 
     await assert.rejects(startServer(fx.dirs, serverEnv(fx.dirs)), /^Error: start code-server .*no-such-build.*ENOENT/);
