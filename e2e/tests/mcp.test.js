@@ -6,6 +6,7 @@ import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, standinBinDir } from "../lib/fixtures.js";
 import { editorHasMcp } from "../lib/build.js";
@@ -130,22 +131,27 @@ describe("MCP clients use the entries we write", () => {
         it("lists the entries in the other clients' files beside its own", async () => {
             void execute("workbench.mcp.listServer");
             const list = await waitForQuickInput(s.page);
-            const sources = [
-                "workspace/.vscode/mcp.json",
-                "workspace/.cursor/mcp.json",
-                "Claude Desktop",
-                "Cursor (Global)",
-            ];
-            const rows = await waitFor("every source in the server list", async () => {
-                const r = await serverRows(list);
-                return sources.every((name) => r.some((row) => row.group.startsWith(name))) && r;
-            });
             // Each file's servers stand under its name; Claude Desktop's own server stays.
-            const group = (name) => rows.filter((r) => r.group.startsWith(name)).map((r) => r.label);
-            assert.deepEqual(group("workspace/.vscode/mcp.json"), ["quillvane"]);
-            assert.deepEqual(group("workspace/.cursor/mcp.json"), ["quillvane"]);
-            assert.deepEqual(group("Claude Desktop"), ["files", "quillvane"]);
-            assert.deepEqual(group("Cursor (Global)"), ["quillvane"]);
+            const expected = {
+                "workspace/.vscode/mcp.json": ["quillvane"],
+                "workspace/.cursor/mcp.json": ["quillvane"],
+                "Claude Desktop": ["files", "quillvane"],
+                "Cursor (Global)": ["quillvane"],
+            };
+            const grouped = (rows) =>
+                Object.fromEntries(
+                    Object.keys(expected).map((name) => [
+                        name,
+                        rows.filter((r) => r.group.startsWith(name)).map((r) => r.label),
+                    ]),
+                );
+            // The editor fills the list source by source, a server at a time.
+            let seen;
+            await waitFor("every server under its source", async () => {
+                seen = grouped(await serverRows(list));
+                return isDeepStrictEqual(seen, expected);
+            }).catch(() => undefined);
+            assert.deepEqual(seen, expected);
 
             await s.page.keyboard.press("Escape");
             await list.waitFor({ state: "hidden" });
