@@ -37,27 +37,32 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
   }
   if (quiet) return;
   if (configuredPaths.length > 0) {
-    void vscode.window
-      .showInformationMessage(
+    offerOutput(
+      output,
+      vscode.window.showInformationMessage(
         `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${configuredPaths.length} locations)!`,
         "View Output",
-      )
-      .then((choice) => {
-        if (choice === "View Output") output.show();
-      });
+      ),
+    );
   }
   // A pass that skipped files must not read as a success.
   if (skipped > 0) {
-    void vscode.window
-      .showWarningMessage(
+    offerOutput(
+      output,
+      vscode.window.showWarningMessage(
         `QuillVane could not configure ${skipped} location(s). See the output for details.`,
         "View Output",
-      )
-      .then((choice) => {
-        if (choice === "View Output") output.show();
-      });
+      ),
+    );
   }
   if (configuredPaths.length === 0 && skipped === 0) {
     void vscode.window.showInformationMessage("QuillVane MCP is already configured in all active AI environments.");
   }
+}
+
+// Reveals the channel when the message's "View Output" button is picked.
+function offerOutput(output: vscode.OutputChannel, shown: Thenable<string | undefined>): void {
+  void shown.then((choice) => {
+    if (choice === "View Output") output.show();
+  });
 }

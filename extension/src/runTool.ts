@@ -28,19 +28,21 @@ const outputGraceMs = 2000;
 
 export function runTool(program: string, args: readonly string[], options: RunOptions = {}): Promise<ToolResult> {
   return new Promise((resolve) => {
-    const fail = (message: string) => resolve({ stdout: "", stderr: "", status: null, error: new Error(message) });
+    const fail = (error: Error) => resolve({ stdout: "", stderr: "", status: null, error });
     // Node 16 cuts such an argument at the NUL instead of refusing it, so the
     // tool would get a different argument than the one meant.
     const withNul = [program, ...args].find((value) => value.includes("\0"));
     if (withNul !== undefined) {
       fail(
-        `spawn ${program}: ${withNul === program ? "program path" : "argument"} ${JSON.stringify(withNul)} holds a NUL character`,
+        new Error(
+          `spawn ${program}: ${withNul === program ? "program path" : "argument"} ${JSON.stringify(withNul)} holds a NUL character`,
+        ),
       );
       return;
     }
     const resolved = resolveProgram(program);
     if (resolved === undefined) {
-      fail(`spawn ${program}: not found on PATH`);
+      fail(new Error(`spawn ${program}: not found on PATH`));
       return;
     }
     try {
@@ -66,7 +68,7 @@ export function runTool(program: string, args: readonly string[], options: RunOp
       });
     } catch (error) {
       // Node refuses some programs at once, such as a batch file on Windows.
-      resolve({ stdout: "", stderr: "", status: null, error: error as Error });
+      fail(error as Error);
     }
   });
 }
