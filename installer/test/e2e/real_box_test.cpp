@@ -61,12 +61,17 @@ TEST_F(SetupE2E, SecondRunWhileTheFirstIsRunningSaysSoAndEnds)
     if (firstBoxShown)
         writeFile(packagePath(), mark);
 
-    const SetupResult second = runSetup(setupRun(root / L"setup2", root / L"record2"));
+    const SetupRun secondRun = setupRun(root / L"setup2", root / L"record2");
+    HANDLE secondProcess = startSetup(secondRun);
+    // Bounded, so that a second run waiting for the first to end fails the
+    // test instead of hanging it: its box then comes after the first's.
+    WaitForSingleObject(secondProcess, 60000);
     const std::string packageAfterSecond = exists(packagePath()) ? readFile(packagePath()) : "(removed)";
 
     const std::wstring seen = root / L"seen.txt";
     const DWORD watcherStatus = closeBox(caption, seen);
     const SetupResult firstResult = finishSetup(first, firstProcess);
+    const SetupResult second = finishSetup(secondRun, secondProcess);
 
     ASSERT_TRUE(firstBoxShown) << "the first run showed no box";
     EXPECT_EQ(second.exitCode, 0u);
