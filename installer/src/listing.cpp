@@ -39,7 +39,8 @@ template <typename Visit> void forEachLine(std::string_view text, Visit visit)
 bool listsExtension(std::string_view listing, std::string_view extension)
 {
     bool listed = false;
-    forEachLine(listing, [&](std::string_view line) { listed = listed || std::ranges::equal(line, extension, sameLetter); });
+    forEachLine(listing,
+                [&](std::string_view line) { listed = listed || std::ranges::equal(line, extension, sameLetter); });
     return listed;
 }
 
