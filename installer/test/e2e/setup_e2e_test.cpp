@@ -111,7 +111,9 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
         ASSERT_EQ(result.boxes.size(), 1u) << c.name;
         EXPECT_EQ(result.boxes[0].caption, errorCaption) << c.name;
         EXPECT_EQ(result.boxes[0].type, iconError) << c.name;
-        EXPECT_EQ(result.boxes[0].text, installFailed + c.reason + "\n\nDetails:\n" + refusal + c.details) << c.name;
+        std::string expected = installFailed + c.reason;
+        expected.append("\n\nDetails:\n").append(refusal).append(c.details);
+        EXPECT_EQ(result.boxes[0].text, expected) << c.name;
         EXPECT_TRUE(result.boxes[0].packagePresent) << c.name;
         EXPECT_FALSE(exists(packagePath())) << c.name;
     }
