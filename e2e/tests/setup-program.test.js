@@ -93,13 +93,11 @@ describe("setup program into code-server under Wine", () => {
                 ? "the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it"
                 : `exit status ${direct.status}`;
         const head = `Failed to install extension into VS Code:\n${reason}\n\nDetails:\n${details}`;
-        // After a clean exit the listing's output follows the install's.
-        if (direct.status !== 0) assert.equal(box.text, head);
-        else
-            assert.ok(
-                box.text.startsWith(head),
-                `${JSON.stringify(box.text)}\ndoes not start with\n${JSON.stringify(head)}`,
-            );
+        // After a clean exit, of the listing only what concerns our
+        // extension follows the install's output: here, that it is absent.
+        const notInList = "wrenfold.quillvane-ai is not in the editor's list of extensions.\n";
+        const lineBreak = details === "" || details.endsWith("\n") ? "" : "\n";
+        assert.equal(box.text, direct.status !== 0 ? head : head + lineBreak + notInList);
         assert.doesNotMatch(await listed(refusedFx.dirs), /^wrenfold\.quillvane-ai@/im);
         assert.deepEqual(r.tempLeft, [], "temporary package removed");
     });

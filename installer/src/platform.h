@@ -27,6 +27,13 @@ struct ProcessRun {
     std::string output;             // stdout and stderr, in the order written
 };
 
+// What became of waiting for a named mutex: taken, still held by another
+// process when the wait ran out (neither field set), or failed.
+struct MutexLock {
+    bool taken = false;
+    std::optional<Error> error; // "call: reason" or "call name: reason"
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -47,9 +54,10 @@ class Platform {
     // Folder holding the system's programs, such as cmd.exe.
     virtual std::string systemDirectory() = 0;
 
-    // Waits until the named mutex of this session is this process's; one
-    // left abandoned by a holder that was killed counts as taken.
-    virtual std::optional<Error> lockMutex(const std::string& name) = 0;
+    // Waits up to `waitMilliseconds` until the named mutex of this session
+    // is this process's; one left abandoned by a holder that was killed is
+    // taken too.
+    virtual MutexLock lockMutex(const std::string& name, std::uint32_t waitMilliseconds) = 0;
     // Releases the mutex that lockMutex took.
     virtual void unlockMutex() = 0;
 

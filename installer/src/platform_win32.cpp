@@ -165,21 +165,23 @@ std::string Win32Platform::systemDirectory()
     return toUtf8(growingBuffer([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); }));
 }
 
-std::optional<Error> Win32Platform::lockMutex(const std::string& name)
+MutexLock Win32Platform::lockMutex(const std::string& name, std::uint32_t waitMilliseconds)
 {
     mutex_ = CreateMutexW(nullptr, FALSE, wide(name).c_str());
     if (!mutex_) {
         const DWORD code = GetLastError();
-        return pathError("CreateMutexW", name, systemReason(*this, code));
+        return {false, pathError("CreateMutexW", name, systemReason(*this, code))};
     }
+    const DWORD waited = WaitForSingleObject(mutex_, waitMilliseconds);
+    const DWORD code = GetLastError();
     // WAIT_ABANDONED: the holder ended without releasing it, and it is ours.
-    if (WaitForSingleObject(mutex_, INFINITE) == WAIT_FAILED) {
-        const DWORD code = GetLastError();
-        CloseHandle(mutex_);
-        mutex_ = nullptr;
-        return callError("WaitForSingleObject", systemReason(*this, code));
-    }
-    return std::nullopt;
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        return {true, std::nullopt};
+    CloseHandle(mutex_);
+    mutex_ = nullptr;
+    if (waited == WAIT_TIMEOUT)
+        return {false, std::nullopt};
+    return {false, callError("WaitForSingleObject", systemReason(*this, code))};
 }
 
 void Win32Platform::unlockMutex()

@@ -15,7 +15,7 @@ class Win32Platform final : public Platform {
     std::optional<FileIdentity> fileIdentity(const std::string& path) override;
     std::string tempDirectory() override;
     std::string systemDirectory() override;
-    std::optional<Error> lockMutex(const std::string& name) override;
+    MutexLock lockMutex(const std::string& name, std::uint32_t waitMilliseconds) override;
     void unlockMutex() override;
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override;
     void removeFile(const std::string& path) override;

@@ -14,25 +14,45 @@ const std::string errorCaption = "QuillVane AI Setup Error";
 const std::string downloadPage = "https://code.visualstudio.com/download";
 const std::string extensionId = "wrenfold.quillvane-ai";
 const std::string prepareFailed = "Failed to prepare installation package:\n";
-// Session-wide, so that a second double-click waits for the first run
-// instead of rewriting the package under its editor or removing it first.
+// Session-wide, so that a second double-click never rewrites the package
+// under the first run's editor or removes it while the first still needs it.
 const std::string runMutex = "Local\\Wrenfold.QuillVaneAI.Setup";
+// Long enough for a first run whose box has just been closed to clean up, so
+// that a run started right after it goes ahead; short enough that a second
+// run does not seem dead while the first one's box stays open.
+constexpr std::uint32_t firstRunWaitMilliseconds = 3000;
+
+// `more` after `text`, starting on a line of its own.
+std::string appendLines(std::string text, const std::string& more)
+{
+    if (!text.empty() && !text.ends_with('\n') && !more.empty())
+        text += '\n';
+    return text + more;
+}
 
 // The launcher's exit status is not proof: editor builds exit 0 after
 // refusing a package, and code.cmd may drop the status. So a clean install
 // run is followed by a listing that must name the package's version.
 LaunchResult installAndList(Platform& platform, const std::string& launcher, const std::string& packagePath,
-                            const std::string& extension)
+                            const std::string& version)
 {
     LaunchResult result = runLauncher(platform, {launcher, "--install-extension", packagePath, "--force"});
     if (result.error)
         return result;
     const LaunchResult listing = runLauncher(platform, {launcher, "--list-extensions", "--show-versions"});
-    result.output += listing.output;
-    if (listing.error)
-        result.error = listing.error;
-    else if (!listsExtension(listing.output, extension))
+    const std::string extension = extensionId + "@" + version;
+    if (listing.error) {
+        // The install may well have worked; say that it could not be checked.
+        result.error = Error{"the editor could not list its extensions after installing: " + listing.error->message};
+        result.output = appendLines(result.output, listing.output);
+    } else if (!listsExtension(listing.output, extension)) {
+        // Only our lines: the user's other extensions can run to hundreds of
+        // lines, taller than the screen, and are none of our business.
         result.error = Error{"the editor did not list " + extension + " after installing it"};
+        const std::string ours = linesNaming(listing.output, extensionId);
+        result.output = appendLines(
+            result.output, ours.empty() ? extensionId + " is not in the editor's list of extensions.\n" : ours);
+    }
     return result;
 }
 
@@ -66,7 +86,7 @@ void runLocked(Platform& platform, std::span<const unsigned char> package)
         return;
     }
 
-    const LaunchResult result = installAndList(platform, launcher, packagePath, extensionId + "@" + version);
+    const LaunchResult result = installAndList(platform, launcher, packagePath, version);
     if (result.error)
         showMsg(platform, errorCaption,
                 "Failed to install extension into VS Code:\n" + result.error->message + "\n\nDetails:\n" +
@@ -85,8 +105,13 @@ void runLocked(Platform& platform, std::span<const unsigned char> package)
 
 void runSetup(Platform& platform, std::span<const unsigned char> package)
 {
-    if (std::optional<Error> error = platform.lockMutex(runMutex)) {
-        showMsg(platform, errorCaption, prepareFailed + error->message, true);
+    const MutexLock lock = platform.lockMutex(runMutex, firstRunWaitMilliseconds);
+    if (lock.error) {
+        showMsg(platform, errorCaption, prepareFailed + lock.error->message, true);
+        return;
+    }
+    if (!lock.taken) {
+        showMsg(platform, caption, "QuillVane AI Setup is already running.", false);
         return;
     }
     runLocked(platform, package);

@@ -7,5 +7,6 @@
 #include "platform.h"
 
 // Runs the whole flow once, after any other run in the session has ended;
-// every outcome ends in exactly one message box.
+// when one is still running after a short wait, only says so. Every outcome
+// ends in exactly one message box.
 void runSetup(Platform& platform, std::span<const unsigned char> package);

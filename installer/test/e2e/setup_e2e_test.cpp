@@ -76,7 +76,8 @@ TEST_F(SetupE2E, CodeCmdInstallsThroughCmd)
 }
 
 // The editor's CLI has exited 0 after refusing a package, and code.cmd can
-// lose the status: a clean install run must be confirmed by the listing.
+// lose the status: a clean install run must be confirmed by the listing. The
+// box then shows, of the listing, only what concerns our extension.
 TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
 {
     const std::string refusal =
@@ -86,11 +87,15 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
     const struct {
         const char* name;
         std::wstring listing, listingStatus;
-        std::string reason;
+        std::string reason, details;
     } cases[] = {
-        {"not listed", L"ms-python.python@2024.1.0\n", L"0", notListed},
-        {"another version listed", L"Wrenfold.quillvane-ai@1.0.0\n", L"0", notListed},
-        {"listing fails", L"Cannot list extensions\n", L"2", "exit status 2"},
+        {"only other extensions", L"ms-python.python@2024.1.0\nms-toolsai.jupyter@2024.2.0\n", L"0", notListed,
+         "wrenfold.quillvane-ai is not in the editor's list of extensions.\n"},
+        {"another version among others",
+         L"ms-python.python@2024.1.0\r\nWrenfold.quillvane-ai@1.0.0\r\nms-toolsai.jupyter@2024.2.0\r\n", L"0",
+         notListed, "Wrenfold.quillvane-ai@1.0.0\n"},
+        {"listing fails", L"Cannot list extensions\n", L"2",
+         "the editor could not list its extensions after installing: exit status 2", "Cannot list extensions\n"},
     };
     for (const auto& c : cases) {
         removeTree(record);
@@ -107,40 +112,11 @@ TEST_F(SetupE2E, CleanInstallRunIsCheckedAgainstTheListing)
         EXPECT_EQ(result.boxes[0].caption, errorCaption) << c.name;
         EXPECT_EQ(result.boxes[0].type, iconError) << c.name;
         std::string expected = installFailed + c.reason;
-        expected += "\n\nDetails:\n" + refusal + narrow(c.listing);
+        expected.append("\n\nDetails:\n").append(refusal).append(c.details);
         EXPECT_EQ(result.boxes[0].text, expected) << c.name;
         EXPECT_TRUE(result.boxes[0].packagePresent) << c.name;
         EXPECT_FALSE(exists(packagePath())) << c.name;
     }
-}
-
-// A second double-click while the editor installs: the second run waits for
-// the first, and each launcher reads a whole package that is still there.
-TEST_F(SetupE2E, TwoRunsAtOnceTakeTurns)
-{
-    codeExeOnPath();
-    env.emplace_back(L"FAKE_LAUNCHER_SLEEP", L"3000");
-    const SetupRun first = setupRun(root / L"setup1", root / L"record1");
-    const SetupRun second = setupRun(root / L"setup2", root / L"record2");
-
-    HANDLE firstProcess = startSetup(first);
-    const bool firstLauncherStarted = waitForEntry(root / L"record1\\argv.txt", 120);
-    HANDLE secondProcess = startSetup(second);
-    const SetupResult firstResult = finishSetup(first, firstProcess);
-    const SetupResult secondResult = finishSetup(second, secondProcess);
-
-    ASSERT_TRUE(firstLauncherStarted);
-    const std::pair<SetupResult, std::wstring> runs[] = {{firstResult, root / L"record1"},
-                                                         {secondResult, root / L"record2"}};
-    for (const auto& [result, recordDir] : runs) {
-        EXPECT_EQ(result.exitCode, 0u) << narrow(recordDir);
-        ASSERT_EQ(result.boxes.size(), 1u) << narrow(recordDir);
-        EXPECT_EQ(result.boxes[0].type, iconInformation) << narrow(recordDir) << "\n"
-                                                         << result.boxes[0].text.value_or("");
-        ASSERT_TRUE(exists(recordDir + L"\\package.bin")) << narrow(recordDir) << ": the package was gone";
-        EXPECT_EQ(readFile(recordDir + L"\\package.bin"), embeddedPackage()) << narrow(recordDir);
-    }
-    EXPECT_EQ(folderEntries(temp), std::vector<std::wstring>{}) << "nothing is left behind";
 }
 
 // A run that was killed leaves the mutex abandoned; the next run goes on.

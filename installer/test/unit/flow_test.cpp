@@ -14,7 +14,7 @@ class FakePlatform : public Platform {
     std::map<std::string, std::string> env;
     std::vector<std::string> files; // existing entries
     std::string temp = R"(C:\Users\me\Temp)";
-    std::optional<Error> lockError;
+    MutexLock lock{true, std::nullopt};
     std::optional<Error> writeError;
     ProcessRun installRun;
     ProcessRun listRun{std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.4.0\r\n"};
@@ -41,10 +41,10 @@ class FakePlatform : public Platform {
     std::optional<FileIdentity> fileIdentity(const std::string&) override { return std::nullopt; }
     std::string tempDirectory() override { return temp; }
     std::string systemDirectory() override { return R"(C:\Windows\system32)"; }
-    std::optional<Error> lockMutex(const std::string& name) override
+    MutexLock lockMutex(const std::string& name, std::uint32_t waitMilliseconds) override
     {
-        events.push_back("lock " + name);
-        return lockError;
+        events.push_back("lock " + name + " " + std::to_string(waitMilliseconds));
+        return lock;
     }
     void unlockMutex() override { events.emplace_back("unlock"); }
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
@@ -84,7 +84,7 @@ class FakePlatform : public Platform {
 const std::string package = "PK-package-bytes";
 const std::string codeExe = R"(C:\Program Files\Microsoft VS Code\Code.exe)";
 const std::string tempFile = R"(C:\Users\me\Temp\quillvane-ai-1.4.0.vsix)";
-const std::string lock = R"(lock Local\Wrenfold.QuillVaneAI.Setup)";
+const std::string lock = R"(lock Local\Wrenfold.QuillVaneAI.Setup 3000)";
 const std::string installFailed = "Failed to install extension into VS Code:\n";
 const std::vector<std::string> fullRun = {
     lock, "write " + tempFile + " " + package, "install", "list", "box", "remove " + tempFile, "unlock"};
@@ -180,13 +180,27 @@ TEST(SetupFlow, NoTemporaryFolderIsAWriteFailureAndWritesNothing)
 TEST(SetupFlow, UnavailableLockStopsBeforeAnything)
 {
     FakePlatform platform = withLauncher();
-    platform.lockError = Error{"WaitForSingleObject: reason 6"};
+    platform.lock = {false, Error{"WaitForSingleObject: reason 6"}};
     run(platform);
     EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "box"}));
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error");
     EXPECT_EQ(platform.boxes[0].type, 0x10u);
     EXPECT_EQ(platform.boxes[0].text, L"Failed to prepare installation package:\nWaitForSingleObject: reason 6");
+}
+
+// A first run still holding the lock after the wait: say so and touch
+// nothing, neither the package file nor the launcher.
+TEST(SetupFlow, RunStillGoingSaysSoAndDoesNothingElse)
+{
+    FakePlatform platform = withLauncher();
+    platform.lock = {false, std::nullopt};
+    run(platform);
+    EXPECT_EQ(platform.events, (std::vector<std::string>{lock, "box"}));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup");
+    EXPECT_EQ(platform.boxes[0].type, 0x40u);
+    EXPECT_EQ(platform.boxes[0].text, L"QuillVane AI Setup is already running.");
 }
 
 TEST(SetupFlow, InstallFailuresAreWordedAndNotFollowedByAListing)
@@ -228,40 +242,80 @@ TEST(SetupFlow, InstallFailuresAreWordedAndNotFollowedByAListing)
 }
 
 // A clean install run is believed only when the listing names the version.
+// When it does not, the box shows the install output and, of the listing,
+// only the lines about our extension.
 TEST(SetupFlow, ListingDecidesAfterACleanInstall)
 {
     const std::string notListed = "the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it";
+    const std::string notInList = "wrenfold.quillvane-ai is not in the editor's list of extensions.\n";
     const struct {
         const char* name;
+        std::string install;
         ProcessRun list;
         std::optional<std::string> failure; // nullopt: the success box
     } cases[] = {
         {"listed",
+         "installed\n",
          {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
          std::nullopt},
         {"listed as older builds print it",
+         "installed\n",
          {std::nullopt, std::nullopt, 0, std::nullopt, "Wrenfold.quillvane-ai@1.4.0"},
          std::nullopt},
-        {"not listed",
-         {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"},
-         notListed + "\n\nDetails:\ninstalled\na.b@1.0.0\n"},
-        {"an older version listed",
-         {std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.3.0\n"},
-         notListed + "\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.3.0\n"},
-        {"empty listing", {}, notListed + "\n\nDetails:\ninstalled\n"},
+        {"only other extensions",
+         "installed\n",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\nc.d@2.0.0\n"},
+         notListed + "\n\nDetails:\ninstalled\n" + notInList},
+        {"an older version among others",
+         "installed\n",
+         {std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\r\nWrenfold.QuillVane-AI@1.3.0\r\nc.d@2.0.0\r\n"},
+         notListed + "\n\nDetails:\ninstalled\nWrenfold.QuillVane-AI@1.3.0\n"},
+        {"each line about ours, in order",
+         "installed\n",
+         {std::nullopt, std::nullopt, 0, std::nullopt,
+          "wrenfold.quillvane-ai@1.3.0\na.b@1.0.0\nExtension 'wrenfold.quillvane-ai' is disabled"},
+         notListed + "\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.3.0\nExtension 'wrenfold.quillvane-ai' is "
+                     "disabled\n"},
+        {"a look-alike is another extension",
+         "installed\n",
+         {std::nullopt, std::nullopt, 0, std::nullopt,
+          "wrenfold.quillvane-ai-nightly@2.0.0\nx.wrenfold.quillvane-ai\n"},
+         notListed + "\n\nDetails:\ninstalled\n" + notInList},
+        {"empty listing", "installed\n", {}, notListed + "\n\nDetails:\ninstalled\n" + notInList},
+        {"install output without a final line end",
+         "installed",
+         {},
+         notListed + "\n\nDetails:\ninstalled\n" + notInList},
+        {"no install output", "", {}, notListed + "\n\nDetails:\n" + notInList},
         {"listing fails, even naming the version",
-         {std::nullopt, std::nullopt, 1, std::nullopt, "wrenfold.quillvane-ai@1.4.0\n"},
-         "exit status 1\n\nDetails:\ninstalled\nwrenfold.quillvane-ai@1.4.0\n"},
+         "installed\n",
+         {std::nullopt, std::nullopt, 1, std::nullopt, "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
+         "the editor could not list its extensions after installing: exit status 1\n\nDetails:\ninstalled\n"
+         "a.b@1.0.0\nwrenfold.quillvane-ai@1.4.0\n"},
+        {"listing fails after install output without a final line end",
+         "installed",
+         {std::nullopt, std::nullopt, 2, std::nullopt, "Cannot list\n"},
+         "the editor could not list its extensions after installing: exit status 2\n\nDetails:\ninstalled\n"
+         "Cannot list\n"},
         {"listing cannot start",
+         "installed\n",
          {5, std::nullopt, 0, std::nullopt, ""},
-         "fork/exec " + codeExe + ": reason 5\n\nDetails:\ninstalled\n"},
+         "the editor could not list its extensions after installing: fork/exec " + codeExe +
+             ": reason 5\n\nDetails:\ninstalled\n"},
         {"listing cannot be waited for",
+         "installed\n",
          {std::nullopt, Error{"GetExitCodeProcess: reason 6"}, 0, std::nullopt, "x"},
-         "GetExitCodeProcess: reason 6\n\nDetails:\ninstalled\nx"},
+         "the editor could not list its extensions after installing: GetExitCodeProcess: reason 6\n\nDetails:\n"
+         "installed\nx"},
+        {"listing's output cannot be read to the end",
+         "installed\n",
+         {std::nullopt, std::nullopt, 0, Error{"ReadFile: reason 109"}, "wrenfold.quillvane-ai@1.4.0\n"},
+         "the editor could not list its extensions after installing: ReadFile: reason 109\n\nDetails:\ninstalled\n"
+         "wrenfold.quillvane-ai@1.4.0\n"},
     };
     for (const auto& c : cases) {
         FakePlatform platform = withLauncher();
-        platform.installRun.output = "installed\n";
+        platform.installRun.output = c.install;
         platform.listRun = c.list;
         run(platform);
         EXPECT_EQ(platform.events, fullRun) << c.name;
@@ -278,7 +332,8 @@ TEST(SetupFlow, ListingDecidesAfterACleanInstall)
 }
 
 // Each run's output is made text on its own: UTF-8 when it is valid, else
-// the OEM code page; NUL never cuts the box text.
+// the OEM code page; NUL never cuts the box text. A failed listing shows
+// both outputs whole.
 TEST(SetupFlow, OutputIsShownAsText)
 {
     const struct {
@@ -287,7 +342,7 @@ TEST(SetupFlow, OutputIsShownAsText)
         std::wstring details;
     } cases[] = {
         {"UTF-8 kept", "caf\xC3\xA9\n", "", L"caf\u00e9\n"},
-        {"NUL becomes U+FFFD", std::string("a\0b", 3), std::string("\0", 1), L"a\uFFFDb\uFFFD"},
+        {"NUL becomes U+FFFD", std::string("a\0b\n", 4), std::string("\0", 1), L"a\uFFFDb\n\uFFFD"},
         {"not UTF-8: OEM code page", "caf\x82\n", "", L"caf<oem 130>\n"},
         {"OEM text with NUL", std::string("\x82\0", 2), "", L"<oem 130>\uFFFD"},
         {"each run decoded on its own", "caf\x82\n", "caf\xC3\xA9\n", L"caf<oem 130>\ncaf\u00e9\n"},
@@ -295,13 +350,13 @@ TEST(SetupFlow, OutputIsShownAsText)
     for (const auto& c : cases) {
         FakePlatform platform = withLauncher();
         platform.installRun.output = c.install;
-        platform.listRun.output = c.list;
+        platform.listRun = {std::nullopt, std::nullopt, 1, std::nullopt, c.list};
         run(platform);
         ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
         EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
         EXPECT_EQ(platform.boxes[0].text,
                   wide(installFailed +
-                       "the editor did not list wrenfold.quillvane-ai@1.4.0 after installing it\n\nDetails:\n") +
+                       "the editor could not list its extensions after installing: exit status 1\n\nDetails:\n") +
                       c.details)
             << c.name;
     }

@@ -30,4 +30,35 @@ TEST(ListsExtension, WantsAWholeLine)
         EXPECT_EQ(listsExtension(c.listing, wanted), c.listed) << c.name;
 }
 
+TEST(LinesNaming, KeepsOnlyTheLinesAboutTheExtension)
+{
+    const std::string id = "wrenfold.quillvane-ai";
+    const struct {
+        const char* name;
+        std::string listing;
+        std::string lines;
+    } cases[] = {
+        {"empty listing", "", ""},
+        {"only other extensions", "ms-python.python@2024.1.0\na.b@1.0.0\n", ""},
+        {"an older version among others", "a.b@1.0.0\nwrenfold.quillvane-ai@1.3.0\nc.d@2.0.0\n",
+         "wrenfold.quillvane-ai@1.3.0\n"},
+        {"letters in any case", "WRENFOLD.QuillVane-AI@1.3.0\n", "WRENFOLD.QuillVane-AI@1.3.0\n"},
+        {"CRLF dropped, LF added to the last line", "a.b@1.0.0\r\nwrenfold.quillvane-ai@1.3.0",
+         "wrenfold.quillvane-ai@1.3.0\n"},
+        {"several, in order", "wrenfold.quillvane-ai@1.3.0\nx.y@1.0.0\nwrenfold.quillvane-ai\n",
+         "wrenfold.quillvane-ai@1.3.0\nwrenfold.quillvane-ai\n"},
+        {"inside a sentence", "Extension 'wrenfold.quillvane-ai' is disabled.\n",
+         "Extension 'wrenfold.quillvane-ai' is disabled.\n"},
+        {"a longer name is another extension", "wrenfold.quillvane-ai-nightly@2.0.0\nwrenfold.quillvane-ai2@1.0.0\n",
+         ""},
+        {"a longer publisher is another extension", "xwrenfold.quillvane-ai@1.0.0\nx.wrenfold.quillvane-ai@1.0.0\n",
+         ""},
+        {"a later mention still counts", "wrenfold.quillvane-ai-nightly, then wrenfold.quillvane-ai\n",
+         "wrenfold.quillvane-ai-nightly, then wrenfold.quillvane-ai\n"},
+        {"the id cut short", "wrenfold.quillvane-a\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesNaming(c.listing, id), c.lines) << c.name;
+}
+
 } // namespace

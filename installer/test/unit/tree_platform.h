@@ -20,7 +20,10 @@ class TreePlatform : public Platform {
     std::optional<FileIdentity> fileIdentity(const std::string& path) override { return real.fileIdentity(path); }
     std::string tempDirectory() override { return real.tempDirectory(); }
     std::string systemDirectory() override { return real.systemDirectory(); }
-    std::optional<Error> lockMutex(const std::string& name) override { return real.lockMutex(name); }
+    MutexLock lockMutex(const std::string& name, std::uint32_t waitMilliseconds) override
+    {
+        return real.lockMutex(name, waitMilliseconds);
+    }
     void unlockMutex() override { real.unlockMutex(); }
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override
     {
