@@ -61,12 +61,18 @@ test("a workspace cannot choose the program", () => {
   }
 });
 
-test("probes per system: no POSIX system path on Windows, only full paths from the setting", () => {
-  const cases: { name: string; platform: NodeJS.Platform; home: string; configured: unknown; want: string[] }[] = [
+test("probes per system: Windows names and home, no POSIX system path there, only full paths from the setting", () => {
+  const cases: {
+    name: string;
+    platform: NodeJS.Platform;
+    env: Record<string, string>;
+    configured: unknown;
+    want: string[];
+  }[] = [
     {
       name: "Linux",
       platform: "linux",
-      home: "/home/ana",
+      env: { HOME: "/home/ana" },
       configured: "/opt/quillvane/bin/quillvane",
       want: [
         "/opt/quillvane/bin/quillvane",
@@ -78,51 +84,87 @@ test("probes per system: no POSIX system path on Windows, only full paths from t
     {
       name: "Linux, relative setting, no home",
       platform: "linux",
-      home: "",
+      env: {},
       configured: "bin/quillvane",
       want: ["/usr/local/bin/quillvane"],
     },
     {
       name: "Linux, setting not a text",
       platform: "linux",
-      home: "",
+      env: {},
       configured: 7,
       want: ["/usr/local/bin/quillvane"],
     },
     {
-      name: "Windows",
+      name: "Linux, only USERPROFILE: no home",
+      platform: "linux",
+      env: { HOME: "", USERPROFILE: "/home/ana" },
+      configured: undefined,
+      want: ["/usr/local/bin/quillvane"],
+    },
+    {
+      name: "Windows, home from USERPROFILE",
       platform: "win32",
-      home: "C:\\Users\\ana",
+      env: { USERPROFILE: "C:\\Users\\ana" },
       configured: "C:\\Tools\\quillvane.exe",
       want: [
         "C:\\Tools\\quillvane.exe",
-        "C:\\Users\\ana\\.local\\bin\\quillvane",
-        "C:\\Users\\ana\\Project\\research\\.venv\\bin\\quillvane",
+        "C:\\Users\\ana\\.local\\bin\\quillvane.exe",
+        "C:\\Users\\ana\\Project\\research\\.venv\\Scripts\\quillvane.exe",
       ],
+    },
+    {
+      name: "Windows, HOME before USERPROFILE",
+      platform: "win32",
+      env: { HOME: "D:\\home", USERPROFILE: "C:\\Users\\ana" },
+      configured: undefined,
+      want: ["D:\\home\\.local\\bin\\quillvane.exe", "D:\\home\\Project\\research\\.venv\\Scripts\\quillvane.exe"],
     },
     {
       name: "Windows, server path",
       platform: "win32",
-      home: "",
+      env: {},
       configured: "\\\\srv\\tools\\quillvane.exe",
       want: ["\\\\srv\\tools\\quillvane.exe"],
     },
     {
       name: "Windows, path without its drive",
       platform: "win32",
-      home: "",
+      env: {},
       configured: "\\tools\\quillvane.exe",
       want: [],
     },
     {
       name: "Windows, POSIX-style path",
       platform: "win32",
-      home: "",
+      env: {},
       configured: "/usr/local/bin/quillvane",
       want: [],
     },
-    { name: "Windows, drive-relative path", platform: "win32", home: "", configured: "C:quillvane.exe", want: [] },
-    { name: "Windows, relative path", platform: "win32", home: "", configured: "tools\\quillvane.exe", want: [] },
+    { name: "Windows, drive-relative path", platform: "win32", env: {}, configured: "C:quillvane.exe", want: [] },
+    { name: "Windows, relative path", platform: "win32", env: {}, configured: "tools\\quillvane.exe", want: [] },
   ];
   for (const c of cases) assert.deepStrictEqual(backendProbes(c), c.want, c.name);
 });
+
+test(
+  "Windows: the program under USERPROFILE is the .exe, not an extensionless file beside it",
+  { skip: process.platform !== "win32" && "the Windows probes apply on Windows only" },
+  () => {
+    const home = freshEditor();
+    const savedProfile = process.env.USERPROFILE;
+    delete process.env.HOME;
+    process.env.USERPROFILE = home;
+    try {
+      touch(path.join(home, ".local", "bin", "quillvane"));
+      const venv = touch(path.join(home, "Project", "research", ".venv", "Scripts", "quillvane.exe"));
+      assert.strictEqual(getQuillvaneBin(), venv);
+      const local = touch(path.join(home, ".local", "bin", "quillvane.exe"));
+      assert.strictEqual(getQuillvaneBin(), local);
+    } finally {
+      process.env.HOME = home;
+      if (savedProfile === undefined) delete process.env.USERPROFILE;
+      else process.env.USERPROFILE = savedProfile;
+    }
+  },
+);

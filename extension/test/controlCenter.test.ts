@@ -140,11 +140,19 @@ test("messages run the same actions as the commands; other messages are ignored"
 
   const { post, output } = resolveView();
   const calls = useStandIn();
+  // Each post completes with its action's handler, and every action leaves a
+  // trace before its first wait, so there is nothing left to wait for.
   for (const message of [{ type: "proxy" }, { type: "SLICE" }, {}, null, "slice", 7]) await post(message);
-  await new Promise((resolve) => setTimeout(resolve, 100));
   assert.deepStrictEqual(
-    [fake.recorded.notifications, fake.recorded.terminals, output.lines, calls()],
-    [[], [], [], []],
+    [
+      fake.recorded.notifications,
+      fake.recorded.terminals,
+      fake.recorded.inputBoxes,
+      fake.recorded.progress,
+      output.lines,
+      calls(),
+    ],
+    [[], [], [], [], [], []],
   );
 });
 

@@ -15,10 +15,25 @@ const clientFile =
 const editorFile =
   '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
+const notOnPath =
+  "QuillVane registered quillvane by name, but it is not on PATH: AI clients will not start it until its folder is on PATH.";
+const systemPath = process.env.PATH ?? "";
+
+// A folder holding a program named quillvane, for PATH.
+function toolFolder(): string {
+  const dir = tempDir("tool");
+  const name = process.platform === "win32" ? "quillvane.exe" : "quillvane";
+  fs.writeFileSync(path.join(dir, name), "", { mode: 0o755 });
+  return dir;
+}
+
+// The tool is on PATH unless a test says otherwise, so that the messages do
+// not depend on the machine.
 function setUp() {
   const home = freshEditor();
   const root = tempDir("ws");
   delete process.env.USERPROFILE;
+  process.env.PATH = [toolFolder(), systemPath].join(path.delimiter);
   openWorkspace(root);
   const paths = {
     claude: path.join(home, ".config", "Claude", "claude_desktop_config.json"),
@@ -436,3 +451,127 @@ test("a link that stays inside the workspace is followed; the link stays a link"
   assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
   assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
 });
+
+test("a loud pass that wrote an entry warns when quillvane is not on PATH", async () => {
+  const cases: { name: string; onPath: boolean; written: boolean; quiet: boolean; shown: fake.Notification[] }[] = [
+    {
+      name: "written, not on PATH",
+      onPath: false,
+      written: true,
+      quiet: false,
+      shown: [
+        { kind: "information", message: summary(1), buttons: ["View Output"] },
+        { kind: "warning", message: notOnPath, buttons: ["View Output"] },
+      ],
+    },
+    {
+      name: "written, on PATH",
+      onPath: true,
+      written: true,
+      quiet: false,
+      shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }],
+    },
+    {
+      name: "nothing written, not on PATH",
+      onPath: false,
+      written: false,
+      quiet: false,
+      shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }],
+    },
+    { name: "quiet, written, not on PATH", onPath: false, written: true, quiet: true, shown: [] },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    fake.workspace.workspaceFolders = undefined;
+    // Only an empty folder: the test machine's own PATH plays no part.
+    if (!c.onPath) process.env.PATH = tempDir("empty");
+    if (c.written) folderFor(paths.userCursor);
+    await autoConfigureAIEnvironments(output, c.quiet);
+    assert.deepStrictEqual(fake.recorded.notifications, c.shown, c.name);
+    assert.strictEqual(fs.existsSync(paths.userCursor), c.written, c.name);
+  }
+
+  // The warning's button reveals the channel with focus.
+  const { paths, output } = setUp();
+  process.env.PATH = tempDir("empty");
+  folderFor(paths.userCursor);
+  fake.answers.message = (n) => (n.kind === "warning" ? "View Output" : undefined);
+  await autoConfigureAIEnvironments(output);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual(output.shows, [undefined]);
+});
+
+test("a client file its owner cannot write is skipped and left as it is, unless it has the entry", async () => {
+  const cases: { name: string; text: string; lines: (file: string) => string[]; shown: string[] }[] = [
+    {
+      name: "needs the entry",
+      text: '{"mcpServers": {"git": {"command": "git-mcp"}}}',
+      lines: (file) => [`[QuillVane] Skipping ${file}: read-only`],
+      shown: [couldNot(1)],
+    },
+    {
+      name: "has the entry",
+      text: '{"mcpServers": {"quillvane": {"command": "quillvane"}}}',
+      lines: () => [],
+      shown: [alreadyConfigured],
+    },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    const file = folderFor(paths.userCursor);
+    fs.writeFileSync(file, c.text);
+    // Sets the read-only attribute on Windows.
+    fs.chmodSync(file, 0o444);
+    const before = fs.statSync(file);
+    await autoConfigureAIEnvironments(output);
+    const after = fs.statSync(file);
+    assert.deepStrictEqual(output.lines, c.lines(file), c.name);
+    assert.deepStrictEqual(messages(), c.shown, c.name);
+    assert.strictEqual(fs.readFileSync(file, "utf8"), c.text, c.name);
+    assert.deepStrictEqual([after.ino, after.mode], [before.ino, before.mode], `${c.name}: the same file, still read-only`);
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${c.name}: no temporary file left`);
+    fs.chmodSync(file, 0o644);
+  }
+});
+
+test(
+  "Windows: the classic Claude file and each packaged Claude's file, by package name",
+  { skip: process.platform !== "win32" && "packaged apps exist on Windows only" },
+  async () => {
+    const { output } = setUp();
+    fake.workspace.workspaceFolders = undefined;
+    const appData = tempDir("roaming");
+    const localAppData = tempDir("local");
+    const saved = { APPDATA: process.env.APPDATA, LOCALAPPDATA: process.env.LOCALAPPDATA };
+    process.env.APPDATA = appData;
+    process.env.LOCALAPPDATA = localAppData;
+    const packageFile = (name: string) =>
+      path.join(localAppData, "Packages", name, "LocalCache", "Roaming", "Claude", "claude_desktop_config.json");
+    try {
+      const classic = folderFor(path.join(appData, "Claude", "claude_desktop_config.json"));
+      const later = folderFor(packageFile("Claude_zz"));
+      const first = folderFor(packageFile("Claude_pzs8sxrjxfjjc"));
+      fs.writeFileSync(first, '{"mcpServers": {"git": {"command": "git-mcp"}}}');
+      // A package that never ran has no LocalCache\Roaming\Claude folder;
+      // another app's package is none of ours.
+      fs.mkdirSync(path.join(localAppData, "Packages", "Claude_aa", "LocalCache"), { recursive: true });
+      const other = folderFor(packageFile("Other_x"));
+
+      await autoConfigureAIEnvironments(output);
+      assert.deepStrictEqual(
+        output.lines,
+        [classic, first, later].map((file) => `[QuillVane] Auto-registered MCP server in: ${file}`),
+      );
+      assert.strictEqual(fs.readFileSync(later, "utf8"), clientFile);
+      assert.match(fs.readFileSync(first, "utf8"), /"git": \{[^]*"quillvane": \{/);
+      assert.deepStrictEqual(fs.readdirSync(path.join(localAppData, "Packages", "Claude_aa", "LocalCache")), []);
+      assert.ok(!fs.existsSync(other));
+      assert.deepStrictEqual(messages(), [summary(3)]);
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+  },
+);

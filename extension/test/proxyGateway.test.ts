@@ -23,11 +23,18 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
       typed: `& '${spaced}' proxy --port 8000`,
     },
   ];
+  const saved = process.env.PATH;
   for (const c of cases) {
     freshEditor();
     fake.env.shell = c.shell;
     if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
-    await launchProxyGateway();
+    // Our search sees an empty folder, whatever the test machine has on PATH.
+    process.env.PATH = tempDir("empty");
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
     assert.strictEqual(fake.recorded.terminals.length, 1, c.name);
     const [terminal] = fake.recorded.terminals;
     assert.strictEqual(terminal.name, "QuillVane Proxy");
@@ -56,3 +63,42 @@ test("proxy: the terminal gets the path our own search found, not a name for its
     { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
   ]);
 });
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("proxy: a batch file is refused as the commands refuse it, and nothing is typed", async () => {
+  for (const name of ["quillvane.cmd", "quillvane.BAT"]) {
+    freshEditor();
+    const program = path.join(tempDir("tools"), name);
+    fs.writeFileSync(program, "");
+    fake.settings.user["quillvane.binaryPath"] = program;
+    await launchProxyGateway();
+    assert.deepStrictEqual(fake.recorded.terminals, [], name);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+  }
+});
+
+test(
+  "proxy: a batch file on PATH is refused, not handed to the terminal's own search",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    freshEditor();
+    const bin = tempDir("bin");
+    const program = path.join(bin, "quillvane.cmd");
+    fs.writeFileSync(program, "");
+    const saved = { PATH: process.env.PATH, PATHEXT: process.env.PATHEXT };
+    process.env.PATH = bin;
+    delete process.env.PATHEXT;
+    try {
+      await launchProxyGateway();
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+    assert.deepStrictEqual(fake.recorded.terminals, []);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+  },
+);

@@ -3,7 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { runTool } from "../src/runTool";
-import { standIn, tempDir } from "./support/editor";
+import { markerProgram, standIn, tempDir } from "./support/editor";
 
 function withEnv(changes: Record<string, string | undefined>): () => void {
   const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
@@ -120,6 +120,42 @@ test("a bare name is found on PATH, never in the working directory", async () =>
     restore();
   }
 });
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("a batch file is never started, whatever the case of its extension", async () => {
+  const dir = tempDir("batch");
+  const marker = path.join(dir, "ran");
+  for (const name of ["quillvane.cmd", "quillvane.BAT", "quillvane.Cmd", "quillvane.cmd."]) {
+    const program = markerProgram(path.join(dir, name), marker);
+    const result = await runTool(program, ["slice", "a&tools\\run&.py"]);
+    assert.deepStrictEqual(
+      [result.status, result.stdout, result.stderr, result.error?.message],
+      [null, "", "", refusal(program)],
+      name,
+    );
+  }
+  assert.ok(!fs.existsSync(marker), "a batch file ran");
+});
+
+test(
+  "a batch file found on PATH is named and refused, not reported missing",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    const bin = tempDir("bin");
+    const marker = path.join(tempDir("marker"), "ran");
+    const program = markerProgram(path.join(bin, "quillvane.cmd"), marker);
+    const restore = withEnv({ PATH: bin, PATHEXT: undefined });
+    try {
+      const result = await runTool("quillvane", ["info"], { cwd: tempDir("repo") });
+      assert.strictEqual(result.error?.message, refusal(program));
+    } finally {
+      restore();
+    }
+    assert.ok(!fs.existsSync(marker), "the batch file ran");
+  },
+);
 
 test("a NUL character in the program or an argument is refused before the tool starts", async () => {
   const log = path.join(tempDir("run"), "calls.jsonl");
