@@ -28,7 +28,8 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
   });
   if (!issue) return;
   const config = vscode.workspace.getConfiguration("quillvane");
-  const model = String(config.get("ollamaModel", "qwen2.5-coder:1.5b"));
+  // Any JSON value can stand in the settings; the tool gets text.
+  const model = String(config.get<unknown>("ollamaModel", "qwen2.5-coder:1.5b"));
   const root = folders[0].uri.fsPath;
 
   void vscode.window.withProgress(

@@ -95,7 +95,7 @@ test("four new files in one loud pass: the count, the editor's own format, View 
   ]);
   await new Promise((resolve) => setImmediate(resolve));
   assert.deepStrictEqual(output.shows, [undefined], "reveals the channel with focus");
-  assert.strictEqual([...summary(4)][0].codePointAt(0), 0x1f389);
+  assert.strictEqual(summary(4).codePointAt(0), 0x1f389);
 
   // A second pass finds every entry and writes nothing.
   const written = Object.values(paths).map((p) => fs.statSync(p).mtimeMs);
@@ -185,8 +185,9 @@ test("fault table: one client file in each state", async () => {
     assert.strictEqual(output.lines.length, 1, c.name);
     assert.ok(output.lines[0].startsWith(prefix), output.lines[0]);
     const reason = output.lines[0].slice(prefix.length);
+    assert.ok(c.reason !== undefined, `${c.name}: a skipped case names its reason`);
     if (typeof c.reason === "string") assert.strictEqual(reason, c.reason, c.name);
-    else assert.match(reason, c.reason!, c.name);
+    else assert.match(reason, c.reason, c.name);
   }
 });
 
@@ -528,7 +529,11 @@ test("a client file its owner cannot write is skipped and left as it is, unless 
     assert.deepStrictEqual(output.lines, c.lines(file), c.name);
     assert.deepStrictEqual(messages(), c.shown, c.name);
     assert.strictEqual(fs.readFileSync(file, "utf8"), c.text, c.name);
-    assert.deepStrictEqual([after.ino, after.mode], [before.ino, before.mode], `${c.name}: the same file, still read-only`);
+    assert.deepStrictEqual(
+      [after.ino, after.mode],
+      [before.ino, before.mode],
+      `${c.name}: the same file, still read-only`,
+    );
     assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${c.name}: no temporary file left`);
     fs.chmodSync(file, 0o644);
   }

@@ -42,7 +42,7 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
     assert.deepStrictEqual(terminal.shows, [undefined], "takes the focus");
     assert.deepStrictEqual(terminal.texts, [{ text: c.typed, addNewLine: true }], c.name);
     assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: launched, buttons: [] }]);
-    assert.strictEqual([...launched][0].codePointAt(0), 0x26a1);
+    assert.strictEqual(launched.codePointAt(0), 0x26a1);
   }
 });
 

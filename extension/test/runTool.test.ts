@@ -63,7 +63,7 @@ test("failures come back as results, never as throws", async () => {
         program: "/nonexistent/quillvane",
         check: (r) => {
           assert.strictEqual(r.status, null);
-          assert.match(r.error!.message, /ENOENT/);
+          assert.match(r.error?.message ?? "", /ENOENT/);
         },
       },
       {
@@ -71,7 +71,7 @@ test("failures come back as results, never as throws", async () => {
         scenario: "flood-stdout",
         maxBuffer: 10 * 1024 * 1024,
         check: (r) => {
-          assert.match(r.error!.message, /stdout maxBuffer length exceeded/);
+          assert.match(r.error?.message ?? "", /stdout maxBuffer length exceeded/);
           assert.ok(
             r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024,
             `captured ${r.stdout.length}`,
@@ -81,7 +81,7 @@ test("failures come back as results, never as throws", async () => {
       {
         name: "stderr past the runner's default cap",
         scenario: "flood-stderr",
-        check: (r) => assert.match(r.error!.message, /stderr maxBuffer length exceeded/),
+        check: (r) => assert.match(r.error?.message ?? "", /stderr maxBuffer length exceeded/),
       },
     ];
     for (const c of cases) {

@@ -96,7 +96,7 @@ test("copy mode puts the whole output on the clipboard", async () => {
   const { output } = setUp("slice-both");
   const result = await sliceActiveFile(output, true);
   assert.strictEqual(fake.recorded.clipboard, result);
-  assert.match(result!, /^Tokens: 5\n/);
+  assert.match(result ?? "", /^Tokens: 5\n/);
   assert.deepStrictEqual(messages(), ["QuillVane: Sliced context (900 tokens, 4 nodes) copied to clipboard!"]);
 });
 

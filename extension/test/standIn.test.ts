@@ -124,7 +124,9 @@ test(
           if (mcp.exitCode !== null) throw new Error(`the stand-in ended with ${mcp.exitCode}`);
           return answers.some((a) => a.id === id);
         });
-        return answers.find((a) => a.id === id)!;
+        const answer = answers.find((a) => a.id === id);
+        assert.ok(answer);
+        return answer;
       };
 
       const init = await ask(1, "initialize", {
