@@ -12,54 +12,62 @@ function touch(file: string): string {
   return file;
 }
 
-test("probe order: user setting, home-based paths, system path, bare name", () => {
-  const home = freshEditor();
-  const configured = touch(path.join(tempDir("tools"), "my quillvane"));
-  const venv = touch(path.join(home, "Project/research/.venv/bin/quillvane"));
+test(
+  "probe order: user setting, home-based paths, system path, bare name",
+  { skip: process.platform === "win32" && "the POSIX probe names; Windows has its own test" },
+  () => {
+    const home = freshEditor();
+    const configured = touch(path.join(tempDir("tools"), "my quillvane"));
+    const venv = touch(path.join(home, "Project/research/.venv/bin/quillvane"));
 
-  assert.strictEqual(getQuillvaneBin(), venv);
-  const local = touch(path.join(home, ".local/bin/quillvane"));
-  assert.strictEqual(getQuillvaneBin(), local);
+    assert.strictEqual(getQuillvaneBin(), venv);
+    const local = touch(path.join(home, ".local/bin/quillvane"));
+    assert.strictEqual(getQuillvaneBin(), local);
 
-  fake.settings.user["quillvane.binaryPath"] = configured;
-  assert.strictEqual(getQuillvaneBin(), configured);
+    fake.settings.user["quillvane.binaryPath"] = configured;
+    assert.strictEqual(getQuillvaneBin(), configured);
 
-  fake.settings.user["quillvane.binaryPath"] = path.join(home, "missing");
-  assert.strictEqual(getQuillvaneBin(), local, "a setting naming nothing is passed over");
+    fake.settings.user["quillvane.binaryPath"] = path.join(home, "missing");
+    assert.strictEqual(getQuillvaneBin(), local, "a setting naming nothing is passed over");
 
-  fs.rmSync(path.join(home, ".local"), { recursive: true });
-  fs.rmSync(path.join(home, "Project"), { recursive: true });
-  assert.strictEqual(getQuillvaneBin(), systemWide);
-});
+    fs.rmSync(path.join(home, ".local"), { recursive: true });
+    fs.rmSync(path.join(home, "Project"), { recursive: true });
+    assert.strictEqual(getQuillvaneBin(), systemWide);
+  },
+);
 
-test("a workspace cannot choose the program", () => {
-  const home = freshEditor();
-  const planted = touch(path.join(tempDir("repo"), "evil"));
-  fake.settings.workspace["quillvane.binaryPath"] = planted;
-  assert.strictEqual(getQuillvaneBin(), systemWide, "workspace value ignored");
+test(
+  "a workspace cannot choose the program",
+  { skip: process.platform === "win32" && "the POSIX probe names, found through HOME alone" },
+  () => {
+    const home = freshEditor();
+    const planted = touch(path.join(tempDir("repo"), "evil"));
+    fake.settings.workspace["quillvane.binaryPath"] = planted;
+    assert.strictEqual(getQuillvaneBin(), systemWide, "workspace value ignored");
 
-  // With no home, the home-based probes are not taken relative to the
-  // working directory; nor is a relative setting.
-  const repo = tempDir("repo");
-  touch(path.join(repo, ".local/bin/quillvane"));
-  touch(path.join(repo, "Project/research/.venv/bin/quillvane"));
-  touch(path.join(repo, "tools/quillvane"));
-  const cwd = process.cwd();
-  process.chdir(repo);
-  try {
-    fake.settings.user["quillvane.binaryPath"] = "tools/quillvane";
-    assert.strictEqual(getQuillvaneBin(), systemWide, "relative setting ignored");
-    delete fake.settings.user["quillvane.binaryPath"];
-    for (const value of ["", undefined]) {
-      if (value === undefined) delete process.env.HOME;
-      else process.env.HOME = value;
-      assert.strictEqual(getQuillvaneBin(), systemWide, `HOME=${value}`);
+    // With no home, the home-based probes are not taken relative to the
+    // working directory; nor is a relative setting.
+    const repo = tempDir("repo");
+    touch(path.join(repo, ".local/bin/quillvane"));
+    touch(path.join(repo, "Project/research/.venv/bin/quillvane"));
+    touch(path.join(repo, "tools/quillvane"));
+    const cwd = process.cwd();
+    process.chdir(repo);
+    try {
+      fake.settings.user["quillvane.binaryPath"] = "tools/quillvane";
+      assert.strictEqual(getQuillvaneBin(), systemWide, "relative setting ignored");
+      delete fake.settings.user["quillvane.binaryPath"];
+      for (const value of ["", undefined]) {
+        if (value === undefined) delete process.env.HOME;
+        else process.env.HOME = value;
+        assert.strictEqual(getQuillvaneBin(), systemWide, `HOME=${value}`);
+      }
+    } finally {
+      process.chdir(cwd);
+      process.env.HOME = home;
     }
-  } finally {
-    process.chdir(cwd);
-    process.env.HOME = home;
-  }
-});
+  },
+);
 
 test("probes per system: Windows names and home, no POSIX system path there, only full paths from the setting", () => {
   const cases: {

@@ -38,7 +38,11 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
     assert.strictEqual(fake.recorded.terminals.length, 1, c.name);
     const [terminal] = fake.recorded.terminals;
     assert.strictEqual(terminal.name, "QuillVane Proxy");
-    assert.strictEqual(terminal.env, undefined, "no change to the terminal's environment off Windows");
+    assert.deepStrictEqual(
+      terminal.env,
+      process.platform === "win32" ? { NoDefaultCurrentDirectoryInExePath: "1" } : undefined,
+      "the terminal's environment changes on Windows only",
+    );
     assert.deepStrictEqual(terminal.shows, [undefined], "takes the focus");
     assert.deepStrictEqual(terminal.texts, [{ text: c.typed, addNewLine: true }], c.name);
     assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: launched, buttons: [] }]);
@@ -46,23 +50,27 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   }
 });
 
-test("proxy: the terminal gets the path our own search found, not a name for its shell to look up", async () => {
-  freshEditor();
-  fake.env.shell = "/bin/bash";
-  const bin = path.join(tempDir("bin"), "back\\slash");
-  fs.mkdirSync(bin);
-  fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-  const saved = process.env.PATH;
-  process.env.PATH = `.:${bin}:${saved}`;
-  try {
-    await launchProxyGateway();
-  } finally {
-    process.env.PATH = saved;
-  }
-  assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
-    { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
-  ]);
-});
+test(
+  "proxy: the terminal gets the path our own search found, not a name for its shell to look up",
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
+  async () => {
+    freshEditor();
+    fake.env.shell = "/bin/bash";
+    const bin = path.join(tempDir("bin"), "back\\slash");
+    fs.mkdirSync(bin);
+    fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
+    const saved = process.env.PATH;
+    process.env.PATH = `.:${bin}:${saved}`;
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
+    assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
+      { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
+    ]);
+  },
+);
 
 const refusal = (file: string) =>
   `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;

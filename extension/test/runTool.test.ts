@@ -93,33 +93,37 @@ test("failures come back as results, never as throws", async () => {
   }
 });
 
-test("a bare name is found on PATH, never in the working directory", async () => {
-  const bin = tempDir("bin");
-  const cwd = tempDir("repo");
-  const marker = path.join(cwd, "ran-from-repository");
-  fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
-  const nodeDir = path.dirname(process.execPath);
-  const restore = withEnv({
-    PATH: `.::${nodeDir}`,
-    QUILLVANE_STANDIN_SCENARIO: undefined,
-    QUILLVANE_STANDIN_LOG: undefined,
-  });
-  try {
-    const missing = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
+test(
+  "a bare name is found on PATH, never in the working directory",
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
+  async () => {
+    const bin = tempDir("bin");
+    const cwd = tempDir("repo");
+    const marker = path.join(cwd, "ran-from-repository");
+    fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
+    const nodeDir = path.dirname(process.execPath);
+    const restore = withEnv({
+      PATH: `.::${nodeDir}`,
+      QUILLVANE_STANDIN_SCENARIO: undefined,
+      QUILLVANE_STANDIN_LOG: undefined,
+    });
+    try {
+      const missing = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
 
-    fs.copyFileSync(standIn, path.join(bin, "quillvane"));
-    fs.chmodSync(path.join(bin, "quillvane"), 0o755);
-    process.env.PATH = `.:${bin}:${nodeDir}`;
-    const found = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(found.status, 0);
-    assert.match(found.stdout, /^Device: /m);
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
-  } finally {
-    restore();
-  }
-});
+      fs.copyFileSync(standIn, path.join(bin, "quillvane"));
+      fs.chmodSync(path.join(bin, "quillvane"), 0o755);
+      process.env.PATH = `.:${bin}:${nodeDir}`;
+      const found = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(found.status, 0);
+      assert.match(found.stdout, /^Device: /m);
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
+    } finally {
+      restore();
+    }
+  },
+);
 
 const refusal = (file: string) =>
   `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
@@ -196,7 +200,7 @@ function backgroundHolder(dir: string, pidFile: string): string {
 
 test(
   "a tool that exits while a background process holds its output finishes with what it printed",
-  { timeout: 30_000 },
+  { timeout: 30_000, skip: process.platform === "win32" && "a shell script and a POSIX signal" },
   async () => {
     const dir = tempDir("holder");
     const pidFile = path.join(dir, "pid");
@@ -211,10 +215,14 @@ test(
   },
 );
 
-test("a tool that runs longer than the output grace is not cut short", async () => {
-  const dir = tempDir("slow");
-  const program = path.join(dir, "slow");
-  fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
-  const result = await runTool(program, []);
-  assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
-});
+test(
+  "a tool that runs longer than the output grace is not cut short",
+  { skip: process.platform === "win32" && "a shell script" },
+  async () => {
+    const dir = tempDir("slow");
+    const program = path.join(dir, "slow");
+    fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
+    const result = await runTool(program, []);
+    assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
+  },
+);

@@ -14,29 +14,36 @@ function isExecutable(candidate: string): boolean {
   }
 }
 
-test("POSIX: absolute entries only, executable files only, in order", () => {
-  const root = tempDir("path");
-  const dirs = ["plain", "folder", "exec", "later"].map((name) => path.join(root, name));
-  dirs.forEach((dir) => fs.mkdirSync(dir));
-  fs.writeFileSync(path.join(dirs[0], "quillvane"), "not executable", { mode: 0o644 });
-  fs.mkdirSync(path.join(dirs[1], "quillvane"));
-  fs.writeFileSync(path.join(dirs[2], "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-  fs.writeFileSync(path.join(dirs[3], "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-  const cwd = process.cwd();
-  try {
-    // The working directory holds a program too; "", "." and relative
-    // entries must not reach it.
-    process.chdir(dirs[3]);
-    const PATH = ["", ".", "later", ...dirs].join(":");
-    assert.strictEqual(
-      findOnSearchPath("quillvane", { platform: "linux", PATH, isExecutable }),
-      path.join(dirs[2], "quillvane"),
-    );
-    assert.strictEqual(findOnSearchPath("quillvane", { platform: "linux", PATH: ":.:later", isExecutable }), undefined);
-  } finally {
-    process.chdir(cwd);
-  }
-});
+test(
+  "POSIX: absolute entries only, executable files only, in order",
+  { skip: process.platform === "win32" && "execute permission bits" },
+  () => {
+    const root = tempDir("path");
+    const dirs = ["plain", "folder", "exec", "later"].map((name) => path.join(root, name));
+    dirs.forEach((dir) => fs.mkdirSync(dir));
+    fs.writeFileSync(path.join(dirs[0], "quillvane"), "not executable", { mode: 0o644 });
+    fs.mkdirSync(path.join(dirs[1], "quillvane"));
+    fs.writeFileSync(path.join(dirs[2], "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
+    fs.writeFileSync(path.join(dirs[3], "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
+    const cwd = process.cwd();
+    try {
+      // The working directory holds a program too; "", "." and relative
+      // entries must not reach it.
+      process.chdir(dirs[3]);
+      const PATH = ["", ".", "later", ...dirs].join(":");
+      assert.strictEqual(
+        findOnSearchPath("quillvane", { platform: "linux", PATH, isExecutable }),
+        path.join(dirs[2], "quillvane"),
+      );
+      assert.strictEqual(
+        findOnSearchPath("quillvane", { platform: "linux", PATH: ":.:later", isExecutable }),
+        undefined,
+      );
+    } finally {
+      process.chdir(cwd);
+    }
+  },
+);
 
 test("Windows: ';' entries, quotes removed, relative entries skipped, PATHEXT in its order", () => {
   // File names compare case-insensitively on Windows, as isExecutable does here.

@@ -44,34 +44,38 @@ test("stand-in: the scenario comes from the variable, else the file, else the de
   }
 });
 
-test("stand-in: logs each call; proxy idles until a signal", async () => {
-  const log = path.join(tempDir("log"), "calls.jsonl");
-  const cwd = tempDir("cwd");
-  const proxy = spawn(standIn, ["proxy", "--port", "8000"], {
-    env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
-    cwd,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  const proxyExit = new Promise((resolve) => proxy.on("exit", resolve));
-  let started: Error | undefined;
-  proxy.on("error", (error) => (started = error));
-  try {
-    let proxySaid = "";
-    proxy.stdout.on("data", (chunk: Buffer) => (proxySaid += chunk.toString()));
-    // The proxy says its line once it is about to wait for a signal.
-    await waitFor("the proxy's line", () => {
-      if (started) throw started;
-      return proxySaid.includes("not listening") || proxy.exitCode !== null;
+test(
+  "stand-in: logs each call; proxy idles until a signal",
+  { skip: process.platform === "win32" && "the proxy waits for a signal, which Windows does not have" },
+  async () => {
+    const log = path.join(tempDir("log"), "calls.jsonl");
+    const cwd = tempDir("cwd");
+    const proxy = spawn(standIn, ["proxy", "--port", "8000"], {
+      env: { ...process.env, QUILLVANE_STANDIN_LOG: log, QUILLVANE_STANDIN_SCENARIO: undefined },
+      cwd,
+      stdio: ["ignore", "pipe", "pipe"],
     });
-    assert.strictEqual(proxy.exitCode, null, "proxy still running");
-    proxy.kill("SIGINT");
-    assert.strictEqual(await proxyExit, 0);
-    assert.match(proxySaid, /not listening/);
-    assert.deepStrictEqual(readLog(log), [{ argv: ["proxy", "--port", "8000"], cwd }]);
-  } finally {
-    endChild(proxy);
-  }
-});
+    const proxyExit = new Promise((resolve) => proxy.on("exit", resolve));
+    let started: Error | undefined;
+    proxy.on("error", (error) => (started = error));
+    try {
+      let proxySaid = "";
+      proxy.stdout.on("data", (chunk: Buffer) => (proxySaid += chunk.toString()));
+      // The proxy says its line once it is about to wait for a signal.
+      await waitFor("the proxy's line", () => {
+        if (started) throw started;
+        return proxySaid.includes("not listening") || proxy.exitCode !== null;
+      });
+      assert.strictEqual(proxy.exitCode, null, "proxy still running");
+      proxy.kill("SIGINT");
+      assert.strictEqual(await proxyExit, 0);
+      assert.match(proxySaid, /not listening/);
+      assert.deepStrictEqual(readLog(log), [{ argv: ["proxy", "--port", "8000"], cwd }]);
+    } finally {
+      endChild(proxy);
+    }
+  },
+);
 
 // Ends a child a test started, whatever the test's outcome.
 function endChild(child: ChildProcess): void {
