@@ -22,7 +22,8 @@ const defaultOutput =
 function setUp(scenario = "default") {
   freshEditor();
   const calls = useStandIn(scenario);
-  const root = path.join(tempDir("ws"), 'my "work" $space');
+  // Windows names cannot hold '"'.
+  const root = path.join(tempDir("ws"), process.platform === "win32" ? "my 'work' $space" : 'my "work" $space');
   fs.mkdirSync(root);
   openWorkspace(root);
   return { calls, root, output: channel() };

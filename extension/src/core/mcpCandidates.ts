@@ -47,19 +47,8 @@ export function mcpCandidates({ platform, env, workspaceRoot, packages }: Candid
     if (env.LOCALAPPDATA) {
       const claudePackages = packages.filter((name) => name.toLowerCase().startsWith("claude_")).sort();
       for (const name of claudePackages) {
-        candidates.push(
-          client(
-            paths.join(
-              env.LOCALAPPDATA,
-              "Packages",
-              name,
-              "LocalCache",
-              "Roaming",
-              "Claude",
-              "claude_desktop_config.json",
-            ),
-          ),
-        );
+        const folder = paths.join(env.LOCALAPPDATA, "Packages", name, "LocalCache", "Roaming", "Claude");
+        candidates.push(client(paths.join(folder, "claude_desktop_config.json")));
       }
     }
   } else if (home && platform === "darwin") {
