@@ -23,36 +23,90 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
       typed: `& '${spaced}' proxy --port 8000`,
     },
   ];
+  const saved = process.env.PATH;
   for (const c of cases) {
     freshEditor();
     fake.env.shell = c.shell;
     if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
-    await launchProxyGateway();
+    // Our search sees an empty folder, whatever the test machine has on PATH.
+    process.env.PATH = tempDir("empty");
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
     assert.strictEqual(fake.recorded.terminals.length, 1, c.name);
     const [terminal] = fake.recorded.terminals;
     assert.strictEqual(terminal.name, "QuillVane Proxy");
-    assert.strictEqual(terminal.env, undefined, "no change to the terminal's environment off Windows");
+    assert.deepStrictEqual(
+      terminal.env,
+      process.platform === "win32" ? { NoDefaultCurrentDirectoryInExePath: "1" } : undefined,
+      "the terminal's environment changes on Windows only",
+    );
     assert.deepStrictEqual(terminal.shows, [undefined], "takes the focus");
     assert.deepStrictEqual(terminal.texts, [{ text: c.typed, addNewLine: true }], c.name);
     assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: launched, buttons: [] }]);
-    assert.strictEqual([...launched][0].codePointAt(0), 0x26a1);
+    assert.strictEqual(launched.codePointAt(0), 0x26a1);
   }
 });
 
-test("proxy: the terminal gets the path our own search found, not a name for its shell to look up", async () => {
-  freshEditor();
-  fake.env.shell = "/bin/bash";
-  const bin = path.join(tempDir("bin"), "back\\slash");
-  fs.mkdirSync(bin);
-  fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-  const saved = process.env.PATH;
-  process.env.PATH = `.:${bin}:${saved}`;
-  try {
+test(
+  "proxy: the terminal gets the path our own search found, not a name for its shell to look up",
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
+  async () => {
+    freshEditor();
+    fake.env.shell = "/bin/bash";
+    const bin = path.join(tempDir("bin"), "back\\slash");
+    fs.mkdirSync(bin);
+    fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
+    const saved = process.env.PATH;
+    process.env.PATH = `.:${bin}:${saved}`;
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
+    assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
+      { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
+    ]);
+  },
+);
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("proxy: a batch file is refused as the commands refuse it, and nothing is typed", async () => {
+  for (const name of ["quillvane.cmd", "quillvane.BAT"]) {
+    freshEditor();
+    const program = path.join(tempDir("tools"), name);
+    fs.writeFileSync(program, "");
+    fake.settings.user["quillvane.binaryPath"] = program;
     await launchProxyGateway();
-  } finally {
-    process.env.PATH = saved;
+    assert.deepStrictEqual(fake.recorded.terminals, [], name);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
   }
-  assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
-    { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
-  ]);
 });
+
+test(
+  "proxy: a batch file on PATH is refused, not handed to the terminal's own search",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    freshEditor();
+    const bin = tempDir("bin");
+    const program = path.join(bin, "quillvane.cmd");
+    fs.writeFileSync(program, "");
+    const saved = { PATH: process.env.PATH, PATHEXT: process.env.PATHEXT };
+    process.env.PATH = bin;
+    delete process.env.PATHEXT;
+    try {
+      await launchProxyGateway();
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+    assert.deepStrictEqual(fake.recorded.terminals, []);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+  },
+);

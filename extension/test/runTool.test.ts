@@ -3,7 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { runTool } from "../src/runTool";
-import { standIn, tempDir } from "./support/editor";
+import { markerProgram, standIn, tempDir } from "./support/editor";
 
 function withEnv(changes: Record<string, string | undefined>): () => void {
   const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
@@ -63,7 +63,7 @@ test("failures come back as results, never as throws", async () => {
         program: "/nonexistent/quillvane",
         check: (r) => {
           assert.strictEqual(r.status, null);
-          assert.match(r.error!.message, /ENOENT/);
+          assert.match(r.error?.message ?? "", /ENOENT/);
         },
       },
       {
@@ -71,7 +71,7 @@ test("failures come back as results, never as throws", async () => {
         scenario: "flood-stdout",
         maxBuffer: 10 * 1024 * 1024,
         check: (r) => {
-          assert.match(r.error!.message, /stdout maxBuffer length exceeded/);
+          assert.match(r.error?.message ?? "", /stdout maxBuffer length exceeded/);
           assert.ok(
             r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024,
             `captured ${r.stdout.length}`,
@@ -81,7 +81,7 @@ test("failures come back as results, never as throws", async () => {
       {
         name: "stderr past the runner's default cap",
         scenario: "flood-stderr",
-        check: (r) => assert.match(r.error!.message, /stderr maxBuffer length exceeded/),
+        check: (r) => assert.match(r.error?.message ?? "", /stderr maxBuffer length exceeded/),
       },
     ];
     for (const c of cases) {
@@ -93,33 +93,73 @@ test("failures come back as results, never as throws", async () => {
   }
 });
 
-test("a bare name is found on PATH, never in the working directory", async () => {
-  const bin = tempDir("bin");
-  const cwd = tempDir("repo");
-  const marker = path.join(cwd, "ran-from-repository");
-  fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
-  const nodeDir = path.dirname(process.execPath);
-  const restore = withEnv({
-    PATH: `.::${nodeDir}`,
-    QUILLVANE_STANDIN_SCENARIO: undefined,
-    QUILLVANE_STANDIN_LOG: undefined,
-  });
-  try {
-    const missing = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
+test(
+  "a bare name is found on PATH, never in the working directory",
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
+  async () => {
+    const bin = tempDir("bin");
+    const cwd = tempDir("repo");
+    const marker = path.join(cwd, "ran-from-repository");
+    fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
+    const nodeDir = path.dirname(process.execPath);
+    const restore = withEnv({
+      PATH: `.::${nodeDir}`,
+      QUILLVANE_STANDIN_SCENARIO: undefined,
+      QUILLVANE_STANDIN_LOG: undefined,
+    });
+    try {
+      const missing = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
 
-    fs.copyFileSync(standIn, path.join(bin, "quillvane"));
-    fs.chmodSync(path.join(bin, "quillvane"), 0o755);
-    process.env.PATH = `.:${bin}:${nodeDir}`;
-    const found = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(found.status, 0);
-    assert.match(found.stdout, /^Device: /m);
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
-  } finally {
-    restore();
+      fs.copyFileSync(standIn, path.join(bin, "quillvane"));
+      fs.chmodSync(path.join(bin, "quillvane"), 0o755);
+      process.env.PATH = `.:${bin}:${nodeDir}`;
+      const found = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(found.status, 0);
+      assert.match(found.stdout, /^Device: /m);
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
+    } finally {
+      restore();
+    }
+  },
+);
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("a batch file is never started, whatever the case of its extension", async () => {
+  const dir = tempDir("batch");
+  const marker = path.join(dir, "ran");
+  for (const name of ["quillvane.cmd", "quillvane.BAT", "quillvane.Cmd", "quillvane.cmd."]) {
+    const program = markerProgram(path.join(dir, name), marker);
+    const result = await runTool(program, ["slice", "a&tools\\run&.py"]);
+    assert.deepStrictEqual(
+      [result.status, result.stdout, result.stderr, result.error?.message],
+      [null, "", "", refusal(program)],
+      name,
+    );
   }
+  assert.ok(!fs.existsSync(marker), "a batch file ran");
 });
+
+test(
+  "a batch file found on PATH is named and refused, not reported missing",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    const bin = tempDir("bin");
+    const marker = path.join(tempDir("marker"), "ran");
+    const program = markerProgram(path.join(bin, "quillvane.cmd"), marker);
+    const restore = withEnv({ PATH: bin, PATHEXT: undefined });
+    try {
+      const result = await runTool("quillvane", ["info"], { cwd: tempDir("repo") });
+      assert.strictEqual(result.error?.message, refusal(program));
+    } finally {
+      restore();
+    }
+    assert.ok(!fs.existsSync(marker), "the batch file ran");
+  },
+);
 
 test("a NUL character in the program or an argument is refused before the tool starts", async () => {
   const log = path.join(tempDir("run"), "calls.jsonl");
@@ -134,7 +174,7 @@ test("a NUL character in the program or an argument is refused before the tool s
       {
         program: `${standIn}\0x`,
         args: ["info"],
-        message: `spawn ${standIn}\0x: program path "${standIn}\\u0000x" holds a NUL character`,
+        message: `spawn ${standIn}\0x: program path ${JSON.stringify(`${standIn}\0x`)} holds a NUL character`,
       },
     ];
     for (const c of cases) {
@@ -160,7 +200,7 @@ function backgroundHolder(dir: string, pidFile: string): string {
 
 test(
   "a tool that exits while a background process holds its output finishes with what it printed",
-  { timeout: 30_000 },
+  { timeout: 30_000, skip: process.platform === "win32" && "a shell script and a POSIX signal" },
   async () => {
     const dir = tempDir("holder");
     const pidFile = path.join(dir, "pid");
@@ -175,10 +215,14 @@ test(
   },
 );
 
-test("a tool that runs longer than the output grace is not cut short", async () => {
-  const dir = tempDir("slow");
-  const program = path.join(dir, "slow");
-  fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
-  const result = await runTool(program, []);
-  assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
-});
+test(
+  "a tool that runs longer than the output grace is not cut short",
+  { skip: process.platform === "win32" && "a shell script" },
+  async () => {
+    const dir = tempDir("slow");
+    const program = path.join(dir, "slow");
+    fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
+    const result = await runTool(program, []);
+    assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
+  },
+);

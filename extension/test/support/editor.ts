@@ -35,6 +35,15 @@ export function freshEditor(): string {
 // machine has one, else the bare name for the search path.
 export const systemWide = fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
 
+// Writes at `file` a program that creates `marker` when it runs: a batch
+// file on Windows, a shell script elsewhere. Returns `file`.
+export function markerProgram(file: string, marker: string): string {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  const text = process.platform === "win32" ? `@echo ran> "${marker}"\r\n` : `#!/bin/sh\ntouch '${marker}'\n`;
+  fs.writeFileSync(file, text, { mode: 0o755 });
+  return file;
+}
+
 export interface StandInCall {
   argv: string[];
   cwd: string;
