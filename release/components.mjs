@@ -14,7 +14,7 @@ export const linkedComponents = [
     notice: { file: "/usr/share/doc/mingw-w64-x86-64-dev/copyright" },
   },
   {
-    name: "GCC runtime libraries (libgcc, libstdc++)",
+    name: "GCC runtime libraries",
     packages: ["gcc-mingw-w64-x86-64-posix", "g++-mingw-w64-x86-64-posix"],
     licenses: ["GPL-3.0-or-later WITH GCC-exception-3.1"],
     // The runtime libraries' licence and the exception that lets them be
