@@ -80,8 +80,15 @@ export function verifySigned(exe, caFile, expected) {
 export function signSetup({ plan, unsigned, signed, detached, expected, work }) {
   mustExist(plan);
   const temp = path.join(work, "signed.exe");
+  const caFile = caFileFor(plan, work);
   if (plan.kind === "detached") {
-    run("osslsigncode", ["attach-signature", "-sigin", plan.signature, "-in", unsigned, "-out", temp]);
+    // attach-signature checks the result against the CA file as well and
+    // refuses one it cannot verify; the full check follows all the same.
+    run("osslsigncode", [
+      "attach-signature",
+      ...["-sigin", plan.signature, "-CAfile", caFile, "-TSA-CAfile", caFile],
+      ...["-in", unsigned, "-out", temp],
+    ]);
   } else {
     const key = plan.pkcs12 ? ["-pkcs12", plan.pkcs12] : ["-certs", plan.cert, "-key", plan.key];
     const pass = plan.passwordFile ? ["-readpass", plan.passwordFile] : [];
@@ -103,7 +110,6 @@ export function signSetup({ plan, unsigned, signed, detached, expected, work }) 
       temp,
     ]);
   }
-  const caFile = caFileFor(plan, work);
   const { problems, report } = verifySigned(temp, caFile, { ...expected, timestamp: Boolean(plan.timestampUrl) });
   if (problems.length)
     throw new Error(
