@@ -33,7 +33,8 @@ export function linkedComponents(sorted, table) {
   for (const [pkg, files] of sorted.packages)
     if (!table.some((c) => c.packages.includes(pkg)))
       problems.push(`${files.join(", ")} (Debian package ${pkg}) has no notice in release/components.mjs`);
-  if (problems.length) throw new Error(`the setup program links what the release has no notice for:\n${problems.join("\n")}`);
+  if (problems.length)
+    throw new Error(`the setup program links what the release has no notice for:\n${problems.join("\n")}`);
   return table
     .map((component) => ({
       component,

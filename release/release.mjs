@@ -93,7 +93,8 @@ function main(args) {
       exeFile: {
         name: EXE,
         sha256: sha256(unsignedBytes),
-        description: "setup program; the hash is the unsigned build's, which a signed copy gives back without its signature",
+        description:
+          "setup program; the hash is the unsigned build's, which a signed copy gives back without its signature",
       },
       vsixFile: { name: vsixName, sha256: sha256(vsixBytes), description: "extension package" },
       exe,

@@ -7,7 +7,15 @@ import path from "node:path";
 import { run } from "./run.mjs";
 import { parseVerifyReport, verificationProblems } from "./verify-report.mjs";
 
-const VARIABLES = ["SIGN_PKCS12", "SIGN_PASSWORD_FILE", "SIGN_CERT", "SIGN_KEY", "SIGN_CA_FILE", "SIGN_TIMESTAMP_URL", "SIGN_DETACHED"];
+const VARIABLES = [
+  "SIGN_PKCS12",
+  "SIGN_PASSWORD_FILE",
+  "SIGN_CERT",
+  "SIGN_KEY",
+  "SIGN_CA_FILE",
+  "SIGN_TIMESTAMP_URL",
+  "SIGN_DETACHED",
+];
 
 // What the environment asks for:
 // - { kind: "none" } without SIGN_PKCS12, SIGN_CERT, SIGN_KEY and SIGN_DETACHED;

@@ -77,7 +77,11 @@ describe("linked components", () => {
 
   it("sorts the build's own files from the packages' and lists the table's components in its order", () => {
     const sorted = sortLinkedFiles(inputs(...ours, ...toolchain), build, owners);
-    assert.deepEqual(sorted.own, [`${build}/libsetup_core.a`, `${build}/CMakeFiles/QuillVaneSetup.dir/objects.a`, ours[2]]);
+    assert.deepEqual(sorted.own, [
+      `${build}/libsetup_core.a`,
+      `${build}/CMakeFiles/QuillVaneSetup.dir/objects.a`,
+      ours[2],
+    ]);
     assert.deepEqual(
       linkedComponents(sorted, table).map(({ component, packages }) => [component.name, packages]),
       [
@@ -88,8 +92,16 @@ describe("linked components", () => {
   });
 
   const refusals = [
-    { name: "a library from a package without a notice", file: "/usr/x86_64-w64-mingw32/lib/libz.a", error: /libz\.a \(Debian package libz-mingw-w64\) has no notice/ },
-    { name: "a library that no package holds", file: "/opt/vendor/libfoo.a", error: /\/opt\/vendor\/libfoo\.a belongs to no Debian package/ },
+    {
+      name: "a library from a package without a notice",
+      file: "/usr/x86_64-w64-mingw32/lib/libz.a",
+      error: /libz\.a \(Debian package libz-mingw-w64\) has no notice/,
+    },
+    {
+      name: "a library that no package holds",
+      file: "/opt/vendor/libfoo.a",
+      error: /\/opt\/vendor\/libfoo\.a belongs to no Debian package/,
+    },
   ];
   for (const { name, file, error } of refusals)
     it(`fails the release on ${name}`, () => {
@@ -98,7 +110,10 @@ describe("linked components", () => {
     });
 
   it("lets the program import only DLLs that every Windows has", () => {
-    assert.deepEqual(checkImports(["kernel32.dll", "MSVCRT.dll"], ["KERNEL32.dll", "msvcrt.dll"]), ["kernel32.dll", "MSVCRT.dll"]);
+    assert.deepEqual(checkImports(["kernel32.dll", "MSVCRT.dll"], ["KERNEL32.dll", "msvcrt.dll"]), [
+      "kernel32.dll",
+      "MSVCRT.dll",
+    ]);
     assert.throws(
       () => checkImports(["KERNEL32.dll", "libwinpthread-1.dll"], ["KERNEL32.dll"]),
       /imports libwinpthread-1\.dll, which Windows does not provide/,
@@ -108,9 +123,18 @@ describe("linked components", () => {
   it("takes a notice's excerpts from line to line, and fails when a line is gone", () => {
     const file = "intro\nSTART\nkept\nEND\nskipped\nSECOND\nEND\n";
     const read = () => file;
-    const notice = { file: "f", excerpts: [{ from: "START", to: "END" }, { from: "SECOND", to: "END" }] };
+    const notice = {
+      file: "f",
+      excerpts: [
+        { from: "START", to: "END" },
+        { from: "SECOND", to: "END" },
+      ],
+    };
     assert.equal(noticeText(notice, read), "START\nkept\nEND\n\nSECOND\nEND");
-    assert.throws(() => noticeText({ file: "f", excerpts: [{ from: "GONE", to: "END" }] }, read), /no lines from "GONE"/);
+    assert.throws(
+      () => noticeText({ file: "f", excerpts: [{ from: "GONE", to: "END" }] }, read),
+      /no lines from "GONE"/,
+    );
     assert.throws(() => noticeText({ file: "/nonexistent/copyright" }), /read notice \/nonexistent\/copyright/);
   });
 
@@ -142,7 +166,10 @@ describe("bundled components", () => {
   }
 
   it("gives each bundled package with its licence file and declared licence", () => {
-    const root = extension("ok", { "@scope/b": { license: "ISC", licenseFile: "LICENSE" }, a: { license: "MIT", licenseFile: "LICENSE.md" } });
+    const root = extension("ok", {
+      "@scope/b": { license: "ISC", licenseFile: "LICENSE" },
+      a: { license: "MIT", licenseFile: "LICENSE.md" },
+    });
     assert.deepEqual(
       bundledComponents(root, "meta.json").map(({ name, license, text }) => [name, license, text]),
       [
@@ -153,8 +180,16 @@ describe("bundled components", () => {
   });
 
   const refusals = [
-    { name: "no licence file", packages: { a: { license: "MIT" } }, error: /a \(node_modules\/a\) ships no licence file/ },
-    { name: "no declared licence", packages: { a: { licenseFile: "LICENSE" } }, error: /a \(node_modules\/a\) declares no licence/ },
+    {
+      name: "no licence file",
+      packages: { a: { license: "MIT" } },
+      error: /a \(node_modules\/a\) ships no licence file/,
+    },
+    {
+      name: "no declared licence",
+      packages: { a: { licenseFile: "LICENSE" } },
+      error: /a \(node_modules\/a\) declares no licence/,
+    },
   ];
   for (const { name, packages, error } of refusals)
     it(`fails on a bundled package with ${name}`, () => {
@@ -180,11 +215,24 @@ describe("release folder of the real build, without a key", () => {
     assert.deepEqual(unsignedLines, [
       "release: no signing key (SIGN_PKCS12, or SIGN_CERT and SIGN_KEY): QuillVaneSetup.exe is unsigned",
     ]);
-    const files = ["QuillVaneSetup.exe", "SHA256SUMS", "THIRD-PARTY-NOTICES.txt", "quillvane-ai-1.4.0.vsix", "sbom.cdx.json"];
+    const files = [
+      "QuillVaneSetup.exe",
+      "SHA256SUMS",
+      "THIRD-PARTY-NOTICES.txt",
+      "quillvane-ai-1.4.0.vsix",
+      "sbom.cdx.json",
+    ];
     assert.deepEqual(fs.readdirSync(first.out).sort(), files);
-    for (const f of files) assert.ok(fs.readFileSync(path.join(first.out, f)).equals(fs.readFileSync(path.join(second.out, f))), f);
-    assert.equal(sha256(path.join(first.out, "QuillVaneSetup.exe")), sha256(path.join(repoRoot, "dist/QuillVaneSetup.exe")));
-    execFileSync("sha256sum", ["--check", "--strict", "--ignore-missing", "SHA256SUMS"], { cwd: first.out, stdio: "pipe" });
+    for (const f of files)
+      assert.ok(fs.readFileSync(path.join(first.out, f)).equals(fs.readFileSync(path.join(second.out, f))), f);
+    assert.equal(
+      sha256(path.join(first.out, "QuillVaneSetup.exe")),
+      sha256(path.join(repoRoot, "dist/QuillVaneSetup.exe")),
+    );
+    execFileSync("sha256sum", ["--check", "--strict", "--ignore-missing", "SHA256SUMS"], {
+      cwd: first.out,
+      stdio: "pipe",
+    });
   });
 
   // What the real link and bundle hold, found here again from the map,
@@ -221,10 +269,10 @@ describe("release folder of the real build, without a key", () => {
     assert.equal(hashOf("QuillVaneSetup.exe"), sha256(path.join(repoRoot, "dist/QuillVaneSetup.exe")));
     assert.equal(hashOf("quillvane-ai-1.4.0.vsix"), sha256(path.join(repoRoot, "dist/quillvane-ai-1.4.0.vsix")));
     const purls = sbom.components.filter((c) => c.purl).map((c) => c.purl.replace(/@.*/, ""));
-    assert.deepEqual(purls.sort(), [
-      ...linkedPackages().map((p) => `pkg:deb/debian/${p}`),
-      ...bundled().map((p) => `pkg:npm/${p.name}`),
-    ].sort());
+    assert.deepEqual(
+      purls.sort(),
+      [...linkedPackages().map((p) => `pkg:deb/debian/${p}`), ...bundled().map((p) => `pkg:npm/${p.name}`)].sort(),
+    );
     const refs = new Set([...sbom.components.map((c) => c["bom-ref"]), sbom.metadata.component["bom-ref"]]);
     for (const d of sbom.dependencies) for (const r of [d.ref, ...d.dependsOn]) assert.ok(refs.has(r), r);
   });

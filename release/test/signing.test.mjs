@@ -37,7 +37,10 @@ describe("signing the setup program", () => {
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
   });
 
-  const release = async (name, signing) => ({ out: path.join(dir, name), ...(await runRelease(path.join(dir, name), signing)) });
+  const release = async (name, signing) => ({
+    out: path.join(dir, name),
+    ...(await runRelease(path.join(dir, name), signing)),
+  });
   const failsWithout = (r, text) => {
     assert.notEqual(r.status, 0, r.output);
     assert.match(r.stderr, text);
@@ -67,7 +70,10 @@ describe("signing the setup program", () => {
     // signed file gives back once its signature is removed.
     const sums = fs.readFileSync(path.join(r.out, "SHA256SUMS"), "utf8");
     assert.deepEqual(
-      sums.trim().split("\n").map((l) => l.slice(66)),
+      sums
+        .trim()
+        .split("\n")
+        .map((l) => l.slice(66)),
       [...fs.readdirSync(r.out).filter((f) => f !== "SHA256SUMS"), "QuillVaneSetup.unsigned.exe"].sort(),
     );
     assert.match(sums, new RegExp(`^${sha256(unsignedBytes)}  QuillVaneSetup\\.unsigned\\.exe$`, "m"));
@@ -84,12 +90,18 @@ describe("signing the setup program", () => {
     assert.equal(r.status, 0, r.output);
     assert.match(r.stdout, /QuillVaneSetup\.exe attached .*QuillVaneSetup\.exe\.p7s; verified/);
     assert.ok(
-      fs.readFileSync(path.join(r.out, "QuillVaneSetup.exe")).equals(fs.readFileSync(path.join(first, "QuillVaneSetup.exe"))),
+      fs
+        .readFileSync(path.join(r.out, "QuillVaneSetup.exe"))
+        .equals(fs.readFileSync(path.join(first, "QuillVaneSetup.exe"))),
     );
   });
 
   it("signs with a PEM certificate and key, and with the key file's own chain when no CA file is named", async () => {
-    const pem = await release("pem", { SIGN_CERT: pki.signer.cert, SIGN_KEY: pki.signer.key, SIGN_CA_FILE: pki.ca.cert });
+    const pem = await release("pem", {
+      SIGN_CERT: pki.signer.cert,
+      SIGN_KEY: pki.signer.key,
+      SIGN_CA_FILE: pki.ca.cert,
+    });
     assert.equal(pem.status, 0, pem.output);
     const chain = await release("chain", { SIGN_PKCS12: pki.pkcs12, SIGN_PASSWORD_FILE: pki.passwordFile });
     assert.equal(chain.status, 0, chain.output);
@@ -166,7 +178,14 @@ describe("signing settings", () => {
     },
     {
       env: { SIGN_CERT: "c.pem", SIGN_KEY: "k.pem", SIGN_CA_FILE: "ca.pem" },
-      plan: { kind: "key", cert: "c.pem", key: "k.pem", passwordFile: undefined, caFile: "ca.pem", timestampUrl: undefined },
+      plan: {
+        kind: "key",
+        cert: "c.pem",
+        key: "k.pem",
+        passwordFile: undefined,
+        caFile: "ca.pem",
+        timestampUrl: undefined,
+      },
     },
     {
       env: { SIGN_DETACHED: "s.p7s", SIGN_CA_FILE: "ca.pem" },
@@ -177,7 +196,10 @@ describe("signing settings", () => {
     { env: { SIGN_CERT: "c.pem" }, error: /SIGN_CERT and SIGN_KEY go together/ },
     { env: { SIGN_DETACHED: "s.p7s" }, error: /SIGN_DETACHED needs SIGN_CA_FILE/ },
     { env: { SIGN_DETACHED: "s.p7s", SIGN_CA_FILE: "ca", SIGN_CERT: "c" }, error: /takes no SIGN_PKCS12/ },
-    { env: { SIGN_DETACHED: "s.p7s", SIGN_CA_FILE: "ca", SIGN_TIMESTAMP_URL: "u" }, error: /timestamped where it is made/ },
+    {
+      env: { SIGN_DETACHED: "s.p7s", SIGN_CA_FILE: "ca", SIGN_TIMESTAMP_URL: "u" },
+      error: /timestamped where it is made/,
+    },
     { env: { SIGN_TIMESTAMP_URL: "u", SIGN_CA_FILE: "ca" }, error: /SIGN_CA_FILE, SIGN_TIMESTAMP_URL set, but no key/ },
   ];
   for (const { env, plan, error } of cases)
