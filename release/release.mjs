@@ -108,7 +108,7 @@ function main(args) {
       fs.writeFileSync(path.join(staging, EXE), unsignedBytes);
       console.log(`release: no signing key (SIGN_PKCS12, or SIGN_CERT and SIGN_KEY): ${EXE} is unsigned`);
     } else {
-      const { caFile } = signSetup({
+      signSetup({
         plan,
         unsigned: unsignedPath,
         signed: path.join(staging, EXE),
@@ -117,7 +117,8 @@ function main(args) {
         work,
       });
       const how = plan.kind === "detached" ? `attached ${plan.signature}` : "signed";
-      console.log(`release: ${EXE} ${how}${plan.timestampUrl ? ", timestamped" : ""}; verified against ${caFile}`);
+      const roots = plan.caFile ?? "the chain in the key file";
+      console.log(`release: ${EXE} ${how}${plan.timestampUrl ? ", timestamped" : ""}; verified against ${roots}`);
     }
 
     const sums = [

@@ -129,5 +129,4 @@ export function signSetup({ plan, unsigned, signed, detached, expected, work }) 
     throw new Error(`remove the signature of ${path.basename(signed)}: the result differs from the unsigned build`);
   run("osslsigncode", ["extract-signature", "-in", temp, "-out", detached]);
   fs.copyFileSync(temp, signed);
-  return { caFile };
 }

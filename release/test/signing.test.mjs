@@ -105,7 +105,7 @@ describe("signing the setup program", () => {
     assert.equal(pem.status, 0, pem.output);
     const chain = await release("chain", { SIGN_PKCS12: pki.pkcs12, SIGN_PASSWORD_FILE: pki.passwordFile });
     assert.equal(chain.status, 0, chain.output);
-    assert.match(chain.stdout, /verified against .*chain\.pem$/m);
+    assert.match(chain.stdout, /verified against the chain in the key file$/m);
     for (const r of [pem, chain])
       assert.deepEqual(verifySigned(path.join(r.out, "QuillVaneSetup.exe"), pki.ca.cert, expected).problems, []);
   });
