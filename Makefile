@@ -1,6 +1,7 @@
 # make       builds dist/quillvane-ai-1.4.0.vsix and dist/QuillVaneSetup.exe
 # make test  builds, then runs every suite and prints "N passed, N failed"
 # make lint  runs the linters and format checks; make format applies the formats
+# make release  builds, then fills dist/release/ (signing: SIGN_* variables, see README.md)
 SHELL := /bin/bash
 
 VSIX := dist/quillvane-ai-1.4.0.vsix
@@ -11,8 +12,10 @@ BUILD_APT := make cmake nodejs g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86
 TEST_APT  := wine wine64 googletest chromium libkrb5-dev libsecret-1-dev ripgrep
 # googletest: clang-tidy reads the tests' build too.
 LINT_APT  := clang-tidy-19 clang-format-19 googletest
+# Signing and checking the release; the tests make a throwaway CA with openssl.
+RELEASE_APT := osslsigncode openssl
 
-.PHONY: all test lint format build-deps test-deps lint-deps clean FORCE
+.PHONY: all test lint format release build-deps test-deps lint-deps release-deps clean FORCE
 
 all: $(VSIX) $(EXE)
 
@@ -25,10 +28,13 @@ E2E_BUILDS = $(shell node -e 'console.log(Object.keys(require("./e2e/builds.json
 # The oldest Node the editors the manifest admits run extensions on.
 NODE_FLOOR := 16.20.2
 
-test-deps: build-deps
+test-deps: build-deps release-deps
 	scripts/apt-install.sh $(TEST_APT)
 	scripts/install-node.sh $(NODE_FLOOR) >/dev/null
 	scripts/install-code-server.sh
+
+release-deps:
+	scripts/apt-install.sh $(RELEASE_APT)
 
 # The linters, and the packages whose types they read.
 lint-deps: build-deps
@@ -53,6 +59,10 @@ $(EXE): $(VSIX) build-deps FORCE
 	cmake --build build/installer --target QuillVaneSetup
 	install -m 0644 build/installer/QuillVaneSetup.exe $@
 
+# After make's artefacts: notices, SBOM, signing, SHA256SUMS (release/release.mjs).
+release: all release-deps
+	node release/release.mjs dist/release
+
 # Every suite runs even when an earlier one fails, so the closing line counts all.
 test: all test-deps lint-deps
 	rm -rf build/test-results
@@ -61,6 +71,7 @@ test: all test-deps lint-deps
 	-scripts/run-suite.sh runtime-node16 scripts/test-runtime-node.sh $(NODE_FLOOR)
 	-scripts/run-suite.sh package npm --prefix extension run test:package
 	-scripts/run-suite.sh installer installer/test.sh
+	-scripts/run-suite.sh release node --test release/test/
 	-for b in $(E2E_BUILDS); do scripts/run-suite.sh e2e-$$b e2e/run.sh $$b; done
 	scripts/test-summary.sh
 

@@ -1,16 +1,30 @@
 // The real setup program under Wine, installing into the real editor: its
-// launcher is a code.cmd that hands the call to code-server's CLI.
+// launcher is a code.cmd that hands the call to code-server's CLI. The
+// successful install runs the program as a release ships it: signed (with a
+// throwaway CA made here) by the release script.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync } from "node:fs";
+import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { makeFixtures, repoRoot } from "../lib/fixtures.js";
+import { makeFixtures } from "../lib/fixtures.js";
 import { runCli } from "../lib/code-server.js";
 import { buildRefusedPackage } from "../lib/variant-package.js";
 import { buildDir, buildSetupTools, runSetup, winPath, writeLauncherBridge } from "../lib/wine-setup.js";
+import { verifySigned } from "../../release/sign.mjs";
+import { runRelease } from "../../release/test/support/run-release.mjs";
+import { makeThrowawayPki } from "../../release/test/support/throwaway-pki.mjs";
 
-const realSetup = join(repoRoot, "dist/QuillVaneSetup.exe");
+// dist/'s program, signed into a release folder by the release script.
+async function signedRelease() {
+    const dir = join(buildDir, "signed");
+    rmSync(dir, { recursive: true, force: true });
+    const pki = makeThrowawayPki(join(dir, "pki"));
+    const out = join(dir, "release");
+    const r = await runRelease(out, { SIGN_PKCS12: pki.pkcs12, SIGN_PASSWORD_FILE: pki.passwordFile });
+    if (r.status !== 0) throw new Error(`release with a throwaway key: ${r.output}`);
+    return { exe: join(out, "QuillVaneSetup.exe"), caFile: pki.ca.cert };
+}
 const MB_ICONERROR = 0x10;
 const MB_ICONINFORMATION = 0x40;
 const success =
@@ -24,8 +38,10 @@ describe("setup program into code-server under Wine", () => {
     let refusedFx;
     let refusedVsix;
     let refusedSetup;
+    let signed;
 
     before(async () => {
+        signed = await signedRelease();
         fx = makeFixtures();
         refusedFx = makeFixtures();
         refusedVsix = await buildRefusedPackage(join(buildDir, "refused"));
@@ -53,8 +69,14 @@ describe("setup program into code-server under Wine", () => {
 
     const listed = async (dirs = fx.dirs) => (await runCli(dirs, ["--list-extensions", "--show-versions"])).output;
 
-    it("installs the package it carries and says so; the temporary package is gone", async () => {
-        const r = await install(realSetup, "success");
+    it("installs the package it carries and says so, signed as released; the temporary package is gone", async () => {
+        const { problems, report } = verifySigned(signed.exe, signed.caFile, {
+            description: "QuillVane AI Setup",
+            url: "https://github.com/wrenfold",
+            timestamp: false,
+        });
+        assert.deepEqual(problems, [], report);
+        const r = await install(signed.exe, "success");
         assert.equal(r.exitCode, 0, r.raw);
         assert.equal(r.boxes.length, 1, r.raw);
         const [box] = r.boxes;

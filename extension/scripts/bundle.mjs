@@ -1,10 +1,13 @@
 // Bundles the runtime into out/extension.js. The licences of the packages
 // bundled with it lead the file: their notices must travel with every copy,
-// and the bundle is the only copy we ship.
+// and the bundle is the only copy we ship. esbuild's account of what went in
+// is kept beside it (out/extension.meta.json) for the release's notices and
+// bill of materials.
 import * as esbuild from "esbuild";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { bundledPackageDirs, packageNotice } from "./bundled-packages.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const outfile = path.join(root, "out/extension.js");
@@ -24,20 +27,8 @@ const result = await esbuild.build({
   outfile,
 });
 
-// The package folder of each bundled file, once, in name order.
-const packages = [
-  ...new Set(
-    Object.keys(result.metafile.inputs)
-      .map((input) => input.match(/^(.*node_modules\/(?:@[^/]+\/)?[^/]+)\//)?.[1])
-      .filter(Boolean),
-  ),
-].sort();
-
-const notices = packages.map((dir) => {
-  const { name, version } = JSON.parse(fs.readFileSync(path.join(root, dir, "package.json"), "utf8"));
-  const file = fs.readdirSync(path.join(root, dir)).find((f) => /^licen[cs]e(\.(md|txt))?$/i.test(f));
-  if (!file) throw new Error(`bundle: ${name} ships no licence file to keep with the bundle`);
-  const text = fs.readFileSync(path.join(root, dir, file), "utf8").trim();
+const notices = bundledPackageDirs(result.metafile).map((dir) => {
+  const { name, version, text } = packageNotice(root, dir);
   if (text.includes("*/")) throw new Error(`bundle: the licence of ${name} cannot stand in a comment`);
   return `${name} ${version}\n\n${text}`;
 });
@@ -48,3 +39,4 @@ const banner = notices.length
   : "";
 fs.mkdirSync(path.dirname(outfile), { recursive: true });
 fs.writeFileSync(outfile, banner + code.text);
+fs.writeFileSync(path.join(root, "out/extension.meta.json"), JSON.stringify(result.metafile, null, 2) + "\n");
