@@ -152,7 +152,8 @@ describe("signing the setup program", () => {
       timestamp: true,
     });
     assert.deepEqual(problems, [], report);
-    assert.match(report, /Issuer: \/CN=QuillVane Throwaway TSA Root/);
+    // Debian 12 (osslsigncode 2.5) writes "Issuer :", later releases "Issuer:".
+    assert.match(report, /Issuer ?: \/CN=QuillVane Throwaway TSA Root/);
   });
 
   it("fails a timestamp the CA file does not vouch for, though osslsigncode reports success", async () => {
