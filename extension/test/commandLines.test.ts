@@ -11,7 +11,7 @@ import {
   sliceCommandLine,
   terminalProgram,
 } from "../src/core/commandLines";
-import { tempDir } from "./support/editor";
+import { posixOnly, tempDir } from "./support/editor";
 
 test("slice line: two blanks between the root and --budget without an entry file", () => {
   assert.strictEqual(
@@ -78,7 +78,7 @@ test("proxy terminal: on Windows, cmd.exe is told not to look in the current fol
   assert.deepStrictEqual(proxyTerminalOptions("linux"), { name: "QuillVane Proxy" });
 });
 
-test("proxy command: a POSIX shell runs the quoted program itself", () => {
+test("proxy command: a POSIX shell runs the quoted program itself", posixOnly("/bin/sh"), () => {
   for (const name of [`it's a $HOME; \`x\` & "y"`, "Tools\\bin"]) {
     const dir = path.join(tempDir("shell"), name);
     fs.mkdirSync(dir);

@@ -3,7 +3,7 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import { channel, fake, freshEditor, messages, openWorkspace, posixOnly, tempDir } from "./support/editor";
 import { maxConfigBytes } from "../src/clientConfigFile";
 import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 
@@ -19,9 +19,14 @@ function setUp() {
   const home = freshEditor();
   const root = tempDir("ws");
   delete process.env.USERPROFILE;
+  // Windows keeps Claude's file under APPDATA, which the test's home holds.
+  const windows = process.platform === "win32";
+  if (windows) process.env.APPDATA = path.join(home, "AppData", "Roaming");
   openWorkspace(root);
   const paths = {
-    claude: path.join(home, ".config", "Claude", "claude_desktop_config.json"),
+    claude: windows
+      ? path.join(home, "AppData", "Roaming", "Claude", "claude_desktop_config.json")
+      : path.join(home, ".config", "Claude", "claude_desktop_config.json"),
     userCursor: path.join(home, ".cursor", "mcp.json"),
     workspaceCursor: path.join(root, ".cursor", "mcp.json"),
     workspaceEditor: path.join(root, ".vscode", "mcp.json"),
@@ -183,7 +188,7 @@ test("a folder where the file should be is skipped", async () => {
   assert.ok(fs.statSync(paths.userCursor).isDirectory());
 });
 
-test("a failed write leaves the original whole and no temporary file", async (t) => {
+test("a failed write leaves the original whole and no temporary file", posixOnly("chattr"), async (t) => {
   const original = '{"mcpServers": {"git": {"command": "git-mcp"}}}';
   for (const locked of ["folder", "file"] as const) {
     const { paths, output } = setUp();
@@ -214,7 +219,10 @@ test("a failed write leaves the original whole and no temporary file", async (t)
   }
 });
 
-test("permission bits are kept; a symlinked file stays a link and its target is written", async () => {
+test(
+  "permission bits are kept; a symlinked file stays a link and its target is written",
+  posixOnly("permission bits, symbolic links"),
+  async () => {
   const { paths, output } = setUp();
   const plain = folderFor(paths.claude);
   fs.writeFileSync(plain, "{}", { mode: 0o640 });
@@ -233,9 +241,10 @@ test("permission bits are kept; a symlinked file stays a link and its target is 
   assert.strictEqual(fs.statSync(target).mode & 0o7777, 0o600);
   assert.deepStrictEqual(fs.readdirSync(dotfiles), ["cursor-mcp.json"]);
   assert.deepStrictEqual(messages(), [summary(2)]);
-});
+},
+);
 
-test("a dangling symlink is skipped and its target not created", async () => {
+test("a dangling symlink is skipped and its target not created", posixOnly("symbolic links"), async () => {
   const { paths, output } = setUp();
   const target = path.join(tempDir("gone"), "mcp.json");
   fs.symlinkSync(target, folderFor(paths.userCursor));
@@ -334,7 +343,10 @@ function mkfifo(file: string): string {
   return file;
 }
 
-test("files a repository controls: regular files only, bounded, and inside the workspace", async () => {
+test(
+  "files a repository controls: regular files only, bounded, and inside the workspace",
+  posixOnly("FIFOs, symbolic links, /dev/zero"),
+  async () => {
   const cases: {
     name: string;
     // Lays out the case; returns the candidate that is skipped, with the files
@@ -418,14 +430,18 @@ test("files a repository controls: regular files only, bounded, and inside the w
     assert.deepStrictEqual(kept.map(snapshot), before, `${c.name}: left as it was`);
     assert.deepStrictEqual(messages(), [couldNot(1)], c.name);
   }
-});
+},
+);
 
 // A file's bytes, or a folder's names.
 function snapshot(entry: string): Buffer | string[] {
   return fs.statSync(entry).isDirectory() ? fs.readdirSync(entry) : fs.readFileSync(entry);
 }
 
-test("a link that stays inside the workspace is followed; the link stays a link", async () => {
+test(
+  "a link that stays inside the workspace is followed; the link stays a link",
+  posixOnly("symbolic links"),
+  async () => {
   const { root, paths, output } = setUp();
   const shared = path.join(root, "config", "mcp.json");
   fs.writeFileSync(folderFor(shared), '{"mcpServers": {}}');
@@ -435,4 +451,5 @@ test("a link that stays inside the workspace is followed; the link stays a link"
   assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
   assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
   assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
-});
+},
+);

@@ -2,13 +2,13 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
+import { fake, freshEditor, posixOnly, systemWide, tempDir } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 const launched =
   "⚡ QuillVane AI Proxy launched on http://127.0.0.1:8000/v1. Set this as Base URL in Cursor/Continue to automatically cut prompt tokens by 97%!";
 
-test("proxy: typed into its own terminal, the message shown at once", async () => {
+test("proxy: typed into its own terminal, the message shown at once", posixOnly("a POSIX terminal"), async () => {
   const tools = path.join(tempDir("tools"), "my tools");
   fs.mkdirSync(tools);
   const spaced = path.join(tools, "quillvane");
@@ -39,7 +39,10 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   }
 });
 
-test("proxy: the terminal gets the path our own search found, not a name for its shell to look up", async () => {
+test(
+  "proxy: the terminal gets the path our own search found, not a name for its shell to look up",
+  posixOnly("a POSIX program, ':' in PATH"),
+  async () => {
   freshEditor();
   fake.env.shell = "/bin/bash";
   const bin = path.join(tempDir("bin"), "back\\slash");
@@ -55,4 +58,5 @@ test("proxy: the terminal gets the path our own search found, not a name for its
   assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
     { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
   ]);
-});
+},
+);

@@ -3,7 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { runTool } from "../src/runTool";
-import { standIn, tempDir } from "./support/editor";
+import { posixOnly, standIn, tempDir } from "./support/editor";
 
 function withEnv(changes: Record<string, string | undefined>): () => void {
   const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
@@ -93,7 +93,7 @@ test("failures come back as results, never as throws", async () => {
   }
 });
 
-test("a bare name is found on PATH, never in the working directory", async () => {
+test("a bare name is found on PATH, never in the working directory", posixOnly("a /bin/sh program, ':' in PATH"), async () => {
   const bin = tempDir("bin");
   const cwd = tempDir("repo");
   const marker = path.join(cwd, "ran-from-repository");
@@ -160,7 +160,7 @@ function backgroundHolder(dir: string, pidFile: string): string {
 
 test(
   "a tool that exits while a background process holds its output finishes with what it printed",
-  { timeout: 30_000 },
+  { timeout: 30_000, ...posixOnly("a /bin/sh program") },
   async () => {
     const dir = tempDir("holder");
     const pidFile = path.join(dir, "pid");
@@ -175,7 +175,7 @@ test(
   },
 );
 
-test("a tool that runs longer than the output grace is not cut short", async () => {
+test("a tool that runs longer than the output grace is not cut short", posixOnly("a /bin/sh program"), async () => {
   const dir = tempDir("slow");
   const program = path.join(dir, "slow");
   fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });

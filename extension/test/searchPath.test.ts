@@ -3,7 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { findOnSearchPath, isBareName } from "../src/core/searchPath";
-import { tempDir } from "./support/editor";
+import { posixOnly, tempDir } from "./support/editor";
 
 function isExecutable(candidate: string): boolean {
   try {
@@ -14,7 +14,7 @@ function isExecutable(candidate: string): boolean {
   }
 }
 
-test("POSIX: absolute entries only, executable files only, in order", () => {
+test("POSIX: absolute entries only, executable files only, in order", posixOnly("permission bits, POSIX paths"), () => {
   const root = tempDir("path");
   const dirs = ["plain", "folder", "exec", "later"].map((name) => path.join(root, name));
   dirs.forEach((dir) => fs.mkdirSync(dir));

@@ -3,7 +3,7 @@ import { execFile, spawn } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { standIn, tempDir, waitFor } from "./support/editor";
+import { posixOnly, standIn, standInScript, tempDir, waitFor } from "./support/editor";
 
 function run(
   args: string[],
@@ -44,7 +44,7 @@ test("stand-in: the scenario comes from the variable, else the file, else the de
   }
 });
 
-test("stand-in: logs each call; proxy idles until a signal", async () => {
+test("stand-in: logs each call; proxy idles until a signal", posixOnly("signals"), async () => {
   const log = path.join(tempDir("log"), "calls.jsonl");
   const cwd = tempDir("cwd");
   const proxy = spawn(standIn, ["proxy", "--port", "8000"], {
@@ -119,7 +119,7 @@ test(
       [["echo", { readOnlyHint: true }]],
     );
     const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
-    assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
+    assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standInScript})` }]);
     const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
     assert.strictEqual(unknown.result.isError, true);
 
