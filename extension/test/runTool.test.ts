@@ -134,7 +134,7 @@ test("a NUL character in the program or an argument is refused before the tool s
       {
         program: `${standIn}\0x`,
         args: ["info"],
-        message: `spawn ${standIn}\0x: program path "${standIn}\\u0000x" holds a NUL character`,
+        message: `spawn ${standIn}\0x: program path ${JSON.stringify(`${standIn}\0x`)} holds a NUL character`,
       },
     ];
     for (const c of cases) {

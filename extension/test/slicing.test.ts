@@ -21,7 +21,8 @@ const defaultOutput =
 function setUp(scenario = "default") {
   freshEditor();
   const calls = useStandIn(scenario);
-  const root = path.join(tempDir("ws"), 'my "work" $space');
+  // Windows names cannot hold '"'; "&" and "%" are its shell's specials.
+  const root = path.join(tempDir("ws"), process.platform === "win32" ? "my & 100% work $space" : 'my "work" $space');
   fs.mkdirSync(root);
   openWorkspace(root);
   return { calls, root, output: channel() };
@@ -49,7 +50,7 @@ test("slice of the active file: arguments, log line, progress, counts and button
     { argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root },
   ]);
   assert.deepStrictEqual(output.lines, [
-    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "src/a b.py" --budget 1200`,
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "${path.join("src", "a b.py")}" --budget 1200`,
     defaultOutput,
   ]);
   assert.deepStrictEqual(output.shows, [true]);

@@ -49,6 +49,14 @@ export function freshEditor(): string {
 export const systemWide =
   process.platform !== "win32" && fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
 
+// A copy of the stand-in program at `file`, for tests that need it in a
+// particular folder or under a particular name.
+export function standInCopy(file: string): string {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.copyFileSync(standIn, file);
+  return file;
+}
+
 export interface StandInCall {
   argv: string[];
   cwd: string;
