@@ -223,25 +223,25 @@ test(
   "permission bits are kept; a symlinked file stays a link and its target is written",
   posixOnly("permission bits, symbolic links"),
   async () => {
-  const { paths, output } = setUp();
-  const plain = folderFor(paths.claude);
-  fs.writeFileSync(plain, "{}", { mode: 0o640 });
-  fs.chmodSync(plain, 0o640);
-  const dotfiles = tempDir("dotfiles");
-  const target = path.join(dotfiles, "cursor-mcp.json");
-  fs.writeFileSync(target, '{"mcpServers": {}}');
-  fs.chmodSync(target, 0o600);
-  fs.symlinkSync(target, folderFor(paths.userCursor));
+    const { paths, output } = setUp();
+    const plain = folderFor(paths.claude);
+    fs.writeFileSync(plain, "{}", { mode: 0o640 });
+    fs.chmodSync(plain, 0o640);
+    const dotfiles = tempDir("dotfiles");
+    const target = path.join(dotfiles, "cursor-mcp.json");
+    fs.writeFileSync(target, '{"mcpServers": {}}');
+    fs.chmodSync(target, 0o600);
+    fs.symlinkSync(target, folderFor(paths.userCursor));
 
-  await autoConfigureAIEnvironments(output);
-  assert.strictEqual(fs.statSync(plain).mode & 0o7777, 0o640);
-  assert.ok(fs.lstatSync(paths.userCursor).isSymbolicLink());
-  assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
-  assert.strictEqual(fs.readFileSync(target, "utf8"), clientFile);
-  assert.strictEqual(fs.statSync(target).mode & 0o7777, 0o600);
-  assert.deepStrictEqual(fs.readdirSync(dotfiles), ["cursor-mcp.json"]);
-  assert.deepStrictEqual(messages(), [summary(2)]);
-},
+    await autoConfigureAIEnvironments(output);
+    assert.strictEqual(fs.statSync(plain).mode & 0o7777, 0o640);
+    assert.ok(fs.lstatSync(paths.userCursor).isSymbolicLink());
+    assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
+    assert.strictEqual(fs.readFileSync(target, "utf8"), clientFile);
+    assert.strictEqual(fs.statSync(target).mode & 0o7777, 0o600);
+    assert.deepStrictEqual(fs.readdirSync(dotfiles), ["cursor-mcp.json"]);
+    assert.deepStrictEqual(messages(), [summary(2)]);
+  },
 );
 
 test("a dangling symlink is skipped and its target not created", posixOnly("symbolic links"), async () => {
@@ -347,90 +347,90 @@ test(
   "files a repository controls: regular files only, bounded, and inside the workspace",
   posixOnly("FIFOs, symbolic links, /dev/zero"),
   async () => {
-  const cases: {
-    name: string;
-    // Lays out the case; returns the candidate that is skipped, with the files
-    // that must stay as they were.
-    arrange: (p: ReturnType<typeof setUp>) => { candidate: string; kept: string[] };
-    reason: string;
-  }[] = [
-    {
-      name: "workspace file linked to a FIFO",
-      arrange: ({ root, paths }) => {
-        fs.symlinkSync(mkfifo(path.join(root, "pipe")), folderFor(paths.workspaceEditor));
-        return { candidate: paths.workspaceEditor, kept: [] };
+    const cases: {
+      name: string;
+      // Lays out the case; returns the candidate that is skipped, with the files
+      // that must stay as they were.
+      arrange: (p: ReturnType<typeof setUp>) => { candidate: string; kept: string[] };
+      reason: string;
+    }[] = [
+      {
+        name: "workspace file linked to a FIFO",
+        arrange: ({ root, paths }) => {
+          fs.symlinkSync(mkfifo(path.join(root, "pipe")), folderFor(paths.workspaceEditor));
+          return { candidate: paths.workspaceEditor, kept: [] };
+        },
+        reason: "not a regular file",
       },
-      reason: "not a regular file",
-    },
-    {
-      name: "workspace file that is a FIFO",
-      arrange: ({ paths }) => ({ candidate: mkfifo(folderFor(paths.workspaceCursor)), kept: [] }),
-      reason: "not a regular file",
-    },
-    {
-      name: "per-user file linked to a FIFO elsewhere",
-      arrange: ({ paths }) => {
-        fs.symlinkSync(mkfifo(path.join(tempDir("pipes"), "pipe")), folderFor(paths.claude));
-        return { candidate: paths.claude, kept: [] };
+      {
+        name: "workspace file that is a FIFO",
+        arrange: ({ paths }) => ({ candidate: mkfifo(folderFor(paths.workspaceCursor)), kept: [] }),
+        reason: "not a regular file",
       },
-      reason: "not a regular file",
-    },
-    {
-      name: "workspace file linked to /dev/zero",
-      arrange: ({ paths }) => {
-        fs.symlinkSync("/dev/zero", folderFor(paths.workspaceEditor));
-        return { candidate: paths.workspaceEditor, kept: [] };
+      {
+        name: "per-user file linked to a FIFO elsewhere",
+        arrange: ({ paths }) => {
+          fs.symlinkSync(mkfifo(path.join(tempDir("pipes"), "pipe")), folderFor(paths.claude));
+          return { candidate: paths.claude, kept: [] };
+        },
+        reason: "not a regular file",
       },
-      reason: "links outside the workspace",
-    },
-    {
-      name: "per-user file linked to /dev/zero",
-      arrange: ({ paths }) => {
-        fs.symlinkSync("/dev/zero", folderFor(paths.userCursor));
-        return { candidate: paths.userCursor, kept: [] };
+      {
+        name: "workspace file linked to /dev/zero",
+        arrange: ({ paths }) => {
+          fs.symlinkSync("/dev/zero", folderFor(paths.workspaceEditor));
+          return { candidate: paths.workspaceEditor, kept: [] };
+        },
+        reason: "links outside the workspace",
       },
-      reason: "not a regular file",
-    },
-    {
-      name: "file past 16 MiB",
-      arrange: ({ paths }) => {
-        const file = folderFor(paths.userCursor);
-        fs.writeFileSync(file, "{}");
-        fs.truncateSync(file, maxConfigBytes + 1);
-        return { candidate: file, kept: [file] };
+      {
+        name: "per-user file linked to /dev/zero",
+        arrange: ({ paths }) => {
+          fs.symlinkSync("/dev/zero", folderFor(paths.userCursor));
+          return { candidate: paths.userCursor, kept: [] };
+        },
+        reason: "not a regular file",
       },
-      reason: "larger than 16 MiB",
-    },
-    {
-      name: "workspace file linked to a file in the home folder",
-      arrange: ({ home, paths }) => {
-        const mine = path.join(home, "my-mcp.json");
-        fs.writeFileSync(mine, '{"mcpServers": {}}');
-        fs.symlinkSync(mine, folderFor(paths.workspaceCursor));
-        return { candidate: paths.workspaceCursor, kept: [mine] };
+      {
+        name: "file past 16 MiB",
+        arrange: ({ paths }) => {
+          const file = folderFor(paths.userCursor);
+          fs.writeFileSync(file, "{}");
+          fs.truncateSync(file, maxConfigBytes + 1);
+          return { candidate: file, kept: [file] };
+        },
+        reason: "larger than 16 MiB",
       },
-      reason: "links outside the workspace",
-    },
-    {
-      name: "workspace folder linked out of the workspace",
-      arrange: ({ root, paths }) => {
-        const elsewhere = tempDir("elsewhere");
-        fs.symlinkSync(elsewhere, path.join(root, ".vscode"));
-        return { candidate: paths.workspaceEditor, kept: [elsewhere] };
+      {
+        name: "workspace file linked to a file in the home folder",
+        arrange: ({ home, paths }) => {
+          const mine = path.join(home, "my-mcp.json");
+          fs.writeFileSync(mine, '{"mcpServers": {}}');
+          fs.symlinkSync(mine, folderFor(paths.workspaceCursor));
+          return { candidate: paths.workspaceCursor, kept: [mine] };
+        },
+        reason: "links outside the workspace",
       },
-      reason: "links outside the workspace",
-    },
-  ];
-  for (const c of cases) {
-    const setup = setUp();
-    const { candidate, kept } = c.arrange(setup);
-    const before = kept.map(snapshot);
-    await autoConfigureAIEnvironments(setup.output);
-    assert.deepStrictEqual(setup.output.lines, [`[QuillVane] Skipping ${candidate}: ${c.reason}`], c.name);
-    assert.deepStrictEqual(kept.map(snapshot), before, `${c.name}: left as it was`);
-    assert.deepStrictEqual(messages(), [couldNot(1)], c.name);
-  }
-},
+      {
+        name: "workspace folder linked out of the workspace",
+        arrange: ({ root, paths }) => {
+          const elsewhere = tempDir("elsewhere");
+          fs.symlinkSync(elsewhere, path.join(root, ".vscode"));
+          return { candidate: paths.workspaceEditor, kept: [elsewhere] };
+        },
+        reason: "links outside the workspace",
+      },
+    ];
+    for (const c of cases) {
+      const setup = setUp();
+      const { candidate, kept } = c.arrange(setup);
+      const before = kept.map(snapshot);
+      await autoConfigureAIEnvironments(setup.output);
+      assert.deepStrictEqual(setup.output.lines, [`[QuillVane] Skipping ${candidate}: ${c.reason}`], c.name);
+      assert.deepStrictEqual(kept.map(snapshot), before, `${c.name}: left as it was`);
+      assert.deepStrictEqual(messages(), [couldNot(1)], c.name);
+    }
+  },
 );
 
 // A file's bytes, or a folder's names.
@@ -442,14 +442,14 @@ test(
   "a link that stays inside the workspace is followed; the link stays a link",
   posixOnly("symbolic links"),
   async () => {
-  const { root, paths, output } = setUp();
-  const shared = path.join(root, "config", "mcp.json");
-  fs.writeFileSync(folderFor(shared), '{"mcpServers": {}}');
-  fs.symlinkSync(path.join("..", "config", "mcp.json"), folderFor(paths.workspaceCursor));
-  await autoConfigureAIEnvironments(output);
-  assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${paths.workspaceCursor}`]);
-  assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
-  assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
-  assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
-},
+    const { root, paths, output } = setUp();
+    const shared = path.join(root, "config", "mcp.json");
+    fs.writeFileSync(folderFor(shared), '{"mcpServers": {}}');
+    fs.symlinkSync(path.join("..", "config", "mcp.json"), folderFor(paths.workspaceCursor));
+    await autoConfigureAIEnvironments(output);
+    assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${paths.workspaceCursor}`]);
+    assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
+    assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
+  },
 );

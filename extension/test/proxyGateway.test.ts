@@ -43,20 +43,20 @@ test(
   "proxy: the terminal gets the path our own search found, not a name for its shell to look up",
   posixOnly("a POSIX program, ':' in PATH"),
   async () => {
-  freshEditor();
-  fake.env.shell = "/bin/bash";
-  const bin = path.join(tempDir("bin"), "back\\slash");
-  fs.mkdirSync(bin);
-  fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-  const saved = process.env.PATH;
-  process.env.PATH = `.:${bin}:${saved}`;
-  try {
-    await launchProxyGateway();
-  } finally {
-    process.env.PATH = saved;
-  }
-  assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
-    { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
-  ]);
-},
+    freshEditor();
+    fake.env.shell = "/bin/bash";
+    const bin = path.join(tempDir("bin"), "back\\slash");
+    fs.mkdirSync(bin);
+    fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
+    const saved = process.env.PATH;
+    process.env.PATH = `.:${bin}:${saved}`;
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
+    assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
+      { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
+    ]);
+  },
 );

@@ -93,33 +93,37 @@ test("failures come back as results, never as throws", async () => {
   }
 });
 
-test("a bare name is found on PATH, never in the working directory", posixOnly("a /bin/sh program, ':' in PATH"), async () => {
-  const bin = tempDir("bin");
-  const cwd = tempDir("repo");
-  const marker = path.join(cwd, "ran-from-repository");
-  fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
-  const nodeDir = path.dirname(process.execPath);
-  const restore = withEnv({
-    PATH: `.::${nodeDir}`,
-    QUILLVANE_STANDIN_SCENARIO: undefined,
-    QUILLVANE_STANDIN_LOG: undefined,
-  });
-  try {
-    const missing = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
+test(
+  "a bare name is found on PATH, never in the working directory",
+  posixOnly("a /bin/sh program, ':' in PATH"),
+  async () => {
+    const bin = tempDir("bin");
+    const cwd = tempDir("repo");
+    const marker = path.join(cwd, "ran-from-repository");
+    fs.writeFileSync(path.join(cwd, "quillvane"), `#!/bin/sh\ntouch '${marker}'\n`, { mode: 0o755 });
+    const nodeDir = path.dirname(process.execPath);
+    const restore = withEnv({
+      PATH: `.::${nodeDir}`,
+      QUILLVANE_STANDIN_SCENARIO: undefined,
+      QUILLVANE_STANDIN_LOG: undefined,
+    });
+    try {
+      const missing = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(missing.error?.message, "spawn quillvane: not found on PATH");
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
 
-    fs.copyFileSync(standIn, path.join(bin, "quillvane"));
-    fs.chmodSync(path.join(bin, "quillvane"), 0o755);
-    process.env.PATH = `.:${bin}:${nodeDir}`;
-    const found = await runTool("quillvane", ["info"], { cwd });
-    assert.strictEqual(found.status, 0);
-    assert.match(found.stdout, /^Device: /m);
-    assert.ok(!fs.existsSync(marker), "the repository's program ran");
-  } finally {
-    restore();
-  }
-});
+      fs.copyFileSync(standIn, path.join(bin, "quillvane"));
+      fs.chmodSync(path.join(bin, "quillvane"), 0o755);
+      process.env.PATH = `.:${bin}:${nodeDir}`;
+      const found = await runTool("quillvane", ["info"], { cwd });
+      assert.strictEqual(found.status, 0);
+      assert.match(found.stdout, /^Device: /m);
+      assert.ok(!fs.existsSync(marker), "the repository's program ran");
+    } finally {
+      restore();
+    }
+  },
+);
 
 test("a NUL character in the program or an argument is refused before the tool starts", async () => {
   const log = path.join(tempDir("run"), "calls.jsonl");

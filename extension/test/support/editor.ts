@@ -112,4 +112,6 @@ export function posixOnly(why: string): { skip?: string } {
 
 // Options for a test of Windows behaviour, run by scripts/test-windows-node.sh.
 export const windowsOnly: { skip?: string } =
-  process.platform === "win32" ? {} : { skip: "Windows only: scripts/test-windows-node.sh runs it on Node for Windows" };
+  process.platform === "win32"
+    ? {}
+    : { skip: "Windows only: scripts/test-windows-node.sh runs it on Node for Windows" };
