@@ -2,7 +2,7 @@
 # The runtime unit suite on Node for Windows under Wine, at each Windows Node
 # pinned in toolchains/node-win-VERSION: the oldest the manifest admits and
 # the line of current editor builds.
-# Usage: test-windows-node.sh [VERSION...]   (default: every pinned one)
+# Usage: test-windows-node.sh VERSION...
 #
 # The stand-in backend becomes a real quillvane.exe
 # (extension/test/fixtures/windows/quillvane.cpp): Windows starts a script
@@ -19,12 +19,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/windows-node
 versions=("$@")
-if [ ${#versions[@]} -eq 0 ]; then
-    for pin in "$root"/toolchains/node-win-*/; do
-        pin=${pin%/}
-        versions+=("${pin##*/node-win-}")
-    done
-fi
+[ ${#versions[@]} -gt 0 ] || { sed -n '2,4p' "$0"; exit 2; }
 
 homes=()
 for version in "${versions[@]}"; do
