@@ -31,11 +31,14 @@ export default defineConfig(
       ],
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
       "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],
-      "@typescript-eslint/no-non-null-assertion": "off",
+      // A callback written `(resolve) => setTimeout(resolve, ms)` or
+      // `() => output.show()` hands back a value nobody reads; spelling each
+      // with braces adds noise and catches nothing.
       "@typescript-eslint/no-confusing-void-expression": "off",
-      "@typescript-eslint/no-misused-spread": "off",
+      // The command handlers are asynchronous by contract (the editor and the
+      // quick menu await each one), including those that start their work and
+      // return without waiting for anything.
       "@typescript-eslint/require-await": "off",
-      "@typescript-eslint/no-unnecessary-type-conversion": "off",
     },
   },
   {
@@ -45,19 +48,23 @@ export default defineConfig(
     files: ["**/*.js", "**/*.mjs"],
     languageOptions: { globals: globals.node },
     rules: {
-      "@typescript-eslint/no-unsafe-argument": "off",
-      "@typescript-eslint/no-unsafe-assignment": "off",
-      "@typescript-eslint/no-unsafe-call": "off",
-      "@typescript-eslint/no-unsafe-member-access": "off",
-      "@typescript-eslint/no-unsafe-return": "off",
-      "@typescript-eslint/restrict-plus-operands": "off",
-      "@typescript-eslint/use-unknown-in-catch-callback-variable": "off",
+      "@typescript-eslint/no-unsafe-argument": "off", // every value read from an `any` is `any`
+      "@typescript-eslint/no-unsafe-assignment": "off", // the same, assigned
+      "@typescript-eslint/no-unsafe-call": "off", // the same, called
+      "@typescript-eslint/no-unsafe-member-access": "off", // the same, its members read
+      "@typescript-eslint/no-unsafe-return": "off", // the same, returned
+      "@typescript-eslint/restrict-plus-operands": "off", // an `any` joined to a text
+      "@typescript-eslint/use-unknown-in-catch-callback-variable": "off", // JavaScript cannot declare it `unknown`
     },
   },
   {
     files: ["extension/test/**", "extension/test-package/**", "e2e/**", "bench/**"],
     rules: {
+      // Tests and benchmarks load the built bundle by its path at run time and
+      // hook Node's module resolver, which only require() reaches.
       "@typescript-eslint/no-require-imports": "off",
+      // `delete process.env[name]` is how a variable is unset; assigning
+      // undefined would set the text "undefined".
       "@typescript-eslint/no-dynamic-delete": "off",
     },
   },

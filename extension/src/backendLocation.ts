@@ -7,6 +7,6 @@ import { backendProbes } from "./core/backendProbes";
 // "quillvane", which runTool looks up on PATH.
 export function getQuillvaneBin(): string {
   const configured = vscode.workspace.getConfiguration("quillvane").inspect<unknown>("binaryPath")?.globalValue;
-  const probes = backendProbes({ platform: process.platform, home: process.env.HOME ?? "", configured });
+  const probes = backendProbes({ platform: process.platform, env: process.env, configured });
   return probes.find((probe) => fs.existsSync(probe)) ?? "quillvane";
 }

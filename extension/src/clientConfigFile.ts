@@ -95,8 +95,12 @@ function readAtMost(fd: number, limit: number): Buffer {
 
 // Writes `text` to the checked target through a temporary file in its own
 // folder, keeping the permission bits it had. The rename replaces the entry
-// at `target` itself, never what a link there would point at.
+// at `target` itself, never what a link there would point at. A file its
+// owner cannot write is refused: on POSIX the rename would replace it all the
+// same, and people make a file read-only to freeze it. Node reports the
+// Windows read-only attribute as a mode without write bits.
 export function replaceConfigFile(file: ConfigFile, text: string): void {
+  if (file.mode !== undefined && (file.mode & 0o200) === 0) throw new Error("read-only");
   const temporary = path.join(
     path.dirname(file.target),
     `.${path.basename(file.target)}.${process.pid}.${randomBytes(4).toString("hex")}.tmp`,

@@ -6,6 +6,7 @@ import * as vscode from "vscode";
 import { openConfigFile, replaceConfigFile } from "./clientConfigFile";
 import { mcpCandidates } from "./core/mcpCandidates";
 import { addServerEntry } from "./core/mcpEntry";
+import { resolveProgram } from "./runTool";
 
 // All file work is synchronous, so a quiet pass is complete on return. A file
 // is only ever written to add our entry; one that cannot take it is named in a
@@ -16,6 +17,7 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
     platform: process.platform,
     env: process.env,
     workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
+    packages: windowsPackages(process.env.LOCALAPPDATA),
   });
   const configuredPaths: string[] = [];
   let skipped = 0;
@@ -44,6 +46,17 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
         "View Output",
       ),
     );
+    // The entry names the tool by its bare name, so a client finds it only on
+    // PATH; pip on Windows often puts it in a Scripts folder that is not.
+    if (resolveProgram("quillvane") === undefined) {
+      offerOutput(
+        output,
+        vscode.window.showWarningMessage(
+          "QuillVane registered quillvane by name, but it is not on PATH: AI clients will not start it until its folder is on PATH.",
+          "View Output",
+        ),
+      );
+    }
   }
   // A pass that skipped files must not read as a success.
   if (skipped > 0) {
@@ -57,6 +70,17 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
   }
   if (configuredPaths.length === 0 && skipped === 0) {
     void vscode.window.showInformationMessage("QuillVane MCP is already configured in all active AI environments.");
+  }
+}
+
+// The names in %LOCALAPPDATA%\Packages on Windows; none elsewhere. A folder
+// that cannot be listed holds no client we could reach, like a missing one.
+function windowsPackages(localAppData: string | undefined): string[] {
+  if (process.platform !== "win32" || !localAppData) return [];
+  try {
+    return fs.readdirSync(path.join(localAppData, "Packages"));
+  } catch {
+    return [];
   }
 }
 

@@ -3,6 +3,7 @@ import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backendLocation";
 import { repairCommandLine } from "./core/commandLines";
 import { extractPatch } from "./core/patch";
+import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
 import { runTool } from "./runTool";
 
 const outputCap = 10 * 1024 * 1024;
@@ -15,14 +16,20 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
     void vscode.window.showErrorMessage("QuillVane requires an open workspace.");
     return;
   }
+  // Checked before the user types a description that could not be used.
+  const budget = tokenBudget(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
+  if (budget === undefined) {
+    void vscode.window.showErrorMessage(tokenBudgetRefusal);
+    return;
+  }
   const issue = await vscode.window.showInputBox({
     prompt: "Describe the bug or task to fix autonomously with local Ollama:",
     placeHolder: "e.g. Fix ZeroDivisionError in calculation function when total_count is 0",
   });
   if (!issue) return;
   const config = vscode.workspace.getConfiguration("quillvane");
-  const model = String(config.get("ollamaModel", "qwen2.5-coder:1.5b"));
-  const budget = String(config.get("tokenBudget", 1200));
+  // Any JSON value can stand in the settings; the tool gets text.
+  const model = String(config.get<unknown>("ollamaModel", "qwen2.5-coder:1.5b"));
   const root = folders[0].uri.fsPath;
 
   void vscode.window.withProgress(

@@ -2,6 +2,7 @@
 // run: an argument vector, never a shell, and a result instead of a throw.
 import { execFile } from "child_process";
 import * as fs from "fs";
+import { batchFileRefusal, isBatchFile } from "./core/batchFile";
 import { findOnSearchPath, isBareName } from "./core/searchPath";
 
 export interface ToolResult {
@@ -45,6 +46,10 @@ export function runTool(program: string, args: readonly string[], options: RunOp
       fail(new Error(`spawn ${program}: not found on PATH`));
       return;
     }
+    if (isBatchFile(resolved)) {
+      fail(new Error(batchFileRefusal(resolved)));
+      return;
+    }
     try {
       // An explicit maxBuffer of undefined would lift Node's default cap, so
       // the key is only present when a cap is given.
@@ -67,7 +72,8 @@ export function runTool(program: string, args: readonly string[], options: RunOp
         }, outputGraceMs);
       });
     } catch (error) {
-      // Node refuses some programs at once, such as a batch file on Windows.
+      // Node throws some start failures (EINVAL, say) instead of passing
+      // them to the callback.
       fail(error as Error);
     }
   });
@@ -77,7 +83,12 @@ export function runTool(program: string, args: readonly string[], options: RunOp
 // search on Windows starts in the working directory: the workspace root.
 export function resolveProgram(program: string): string | undefined {
   if (!isBareName(program, process.platform)) return program;
-  return findOnSearchPath(program, { platform: process.platform, PATH: process.env.PATH ?? "", isExecutable });
+  return findOnSearchPath(program, {
+    platform: process.platform,
+    PATH: process.env.PATH ?? "",
+    PATHEXT: process.env.PATHEXT,
+    isExecutable,
+  });
 }
 
 function isExecutable(candidate: string): boolean {

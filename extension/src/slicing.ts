@@ -4,6 +4,7 @@ import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backendLocation";
 import { sliceCommandLine } from "./core/commandLines";
 import { sliceCounts } from "./core/sliceMarkers";
+import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
 import { runTool } from "./runTool";
 
 // Completes with the tool's output on success, with nothing otherwise.
@@ -16,13 +17,17 @@ export async function sliceActiveFile(
     void vscode.window.showErrorMessage("QuillVane requires an open workspace folder.");
     return undefined;
   }
+  const budget = tokenBudget(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
+  if (budget === undefined) {
+    void vscode.window.showErrorMessage(tokenBudgetRefusal);
+    return undefined;
+  }
   const root = folders[0].uri.fsPath;
   const editor = vscode.window.activeTextEditor;
   // An untitled editor or another non-file document is no file of the
   // workspace: it is sliced as if no editor were active.
   const document = editor?.document.uri;
   const entry = document?.scheme === "file" ? path.relative(root, document.fsPath) : "";
-  const budget = String(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
 
   return vscode.window.withProgress(
     {

@@ -25,10 +25,15 @@ test("manifest fields come in their fixed order, with no others", () => {
     "engines",
     "main",
     "activationEvents",
+    "capabilities",
     "contributes",
     "scripts",
     "devDependencies",
   ]);
+});
+
+test("a virtual workspace does not activate the extension: every command works on files on disk", () => {
+  assert.deepEqual(pkg.capabilities, { virtualWorkspaces: false });
 });
 
 test("the issue tracker and home page follow from the repository address", () => {

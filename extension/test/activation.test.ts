@@ -172,11 +172,19 @@ for (const [build, load] of builds) {
         detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)",
       },
     ]);
-    // Dismissed: nothing happens.
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    // Dismissed: nothing happens. The menu has completed, and every action
+    // leaves a trace before its first wait (a log line, a progress, an input
+    // box, a terminal or a message), so there is nothing left to wait for.
     assert.deepStrictEqual(
-      [fake.recorded.notifications, fake.recorded.terminals, fake.recorded.inputBoxes, calls()],
-      [[], [], [], []],
+      [
+        fake.recorded.notifications,
+        fake.recorded.terminals,
+        fake.recorded.inputBoxes,
+        fake.recorded.progress,
+        fake.recorded.channels[0].lines,
+        calls(),
+      ],
+      [[], [], [], [], ["[QuillVane] In-Memory AST Slicer & SWE Agent Activated."], []],
     );
   });
 }

@@ -78,11 +78,7 @@ test("the page: document frame, header, card and five buttons in order", () => {
     buttons.map(({ className, type, caption }) => ({ className, type, caption })),
   );
   for (const b of buttons)
-    assert.deepStrictEqual(
-      [...b.caption].slice(0, b.emoji.length).map((c) => c.codePointAt(0)),
-      b.emoji,
-      b.caption,
-    );
+    assert.deepStrictEqual(Array.from(b.caption, (c) => c.codePointAt(0)).slice(0, b.emoji.length), b.emoji, b.caption);
 });
 
 test("each button posts its message type through the webview API, acquired once", () => {
@@ -96,7 +92,9 @@ test("each button posts its message type through the webview API, acquired once"
       return { postMessage: (message: unknown) => posted.push(message) };
     },
   });
-  vm.runInContext(html.match(/<script>([\s\S]*)<\/script>/)![1], page);
+  const script = /<script>([\s\S]*)<\/script>/.exec(html);
+  assert.ok(script, "the page has a script");
+  vm.runInContext(script[1], page);
   for (const [, handler] of html.matchAll(/onclick="([^"]*)"/g)) vm.runInContext(handler, page);
   assert.strictEqual(acquired, 1);
   assert.deepStrictEqual(
@@ -140,11 +138,19 @@ test("messages run the same actions as the commands; other messages are ignored"
 
   const { post, output } = resolveView();
   const calls = useStandIn();
+  // Each post completes with its action's handler, and every action leaves a
+  // trace before its first wait, so there is nothing left to wait for.
   for (const message of [{ type: "proxy" }, { type: "SLICE" }, {}, null, "slice", 7]) await post(message);
-  await new Promise((resolve) => setTimeout(resolve, 100));
   assert.deepStrictEqual(
-    [fake.recorded.notifications, fake.recorded.terminals, output.lines, calls()],
-    [[], [], [], []],
+    [
+      fake.recorded.notifications,
+      fake.recorded.terminals,
+      fake.recorded.inputBoxes,
+      fake.recorded.progress,
+      output.lines,
+      calls(),
+    ],
+    [[], [], [], [], [], []],
   );
 });
 

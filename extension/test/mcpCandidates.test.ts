@@ -8,6 +8,7 @@ test("candidate files per system, joined in that system's path flavour", () => {
     platform: NodeJS.Platform;
     env: Record<string, string>;
     root?: string;
+    packages?: string[];
     want: string[];
   }[] = [
     {
@@ -23,6 +24,42 @@ test("candidate files per system, joined in that system's path flavour", () => {
       ],
     },
     {
+      name: "Windows with packaged Claude Desktop: the classic file, then each Claude package's by name",
+      platform: "win32",
+      env: {
+        USERPROFILE: "C:\\Users\\ana",
+        APPDATA: "C:\\Users\\ana\\AppData\\Roaming",
+        LOCALAPPDATA: "C:\\Users\\ana\\AppData\\Local",
+      },
+      packages: ["Microsoft.WindowsTerminal_8wekyb3d8bbwe", "Claude_zz", "Claude_pzs8sxrjxfjjc", "ClaudeHelper_x"],
+      want: [
+        "C:\\Users\\ana\\AppData\\Roaming\\Claude\\claude_desktop_config.json",
+        "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_pzs8sxrjxfjjc\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
+        "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_zz\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
+        "C:\\Users\\ana\\.cursor\\mcp.json",
+      ],
+    },
+    {
+      name: "Windows with LOCALAPPDATA empty: only the classic file",
+      platform: "win32",
+      env: { USERPROFILE: "C:\\Users\\ana", APPDATA: "C:\\Users\\ana\\AppData\\Roaming", LOCALAPPDATA: "" },
+      packages: ["Claude_pzs8sxrjxfjjc"],
+      want: [
+        "C:\\Users\\ana\\AppData\\Roaming\\Claude\\claude_desktop_config.json",
+        "C:\\Users\\ana\\.cursor\\mcp.json",
+      ],
+    },
+    {
+      name: "Windows without APPDATA, with a Claude package",
+      platform: "win32",
+      env: { USERPROFILE: "C:\\Users\\ana", LOCALAPPDATA: "C:\\Users\\ana\\AppData\\Local" },
+      packages: ["Claude_pzs8sxrjxfjjc"],
+      want: [
+        "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_pzs8sxrjxfjjc\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
+        "C:\\Users\\ana\\.cursor\\mcp.json",
+      ],
+    },
+    {
       name: "Windows without APPDATA",
       platform: "win32",
       env: { USERPROFILE: "C:\\Users\\ana" },
@@ -31,7 +68,8 @@ test("candidate files per system, joined in that system's path flavour", () => {
     {
       name: "macOS",
       platform: "darwin",
-      env: { HOME: "/Users/ana" },
+      env: { HOME: "/Users/ana", LOCALAPPDATA: "/Users/ana/Local" },
+      packages: ["Claude_pzs8sxrjxfjjc"],
       root: "/Users/ana/src/app",
       want: [
         "/Users/ana/Library/Application Support/Claude/claude_desktop_config.json",
@@ -63,7 +101,12 @@ test("candidate files per system, joined in that system's path flavour", () => {
     },
   ];
   for (const c of cases) {
-    const candidates = mcpCandidates({ platform: c.platform, env: c.env, workspaceRoot: c.root });
+    const candidates = mcpCandidates({
+      platform: c.platform,
+      env: c.env,
+      workspaceRoot: c.root,
+      packages: c.packages ?? [],
+    });
     assert.deepStrictEqual(
       candidates.map((candidate) => candidate.path),
       c.want,

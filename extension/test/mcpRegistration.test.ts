@@ -3,7 +3,7 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, messages, openWorkspace, posixOnly, tempDir } from "./support/editor";
+import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
 import { maxConfigBytes } from "../src/clientConfigFile";
 import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 
@@ -15,23 +15,44 @@ const clientFile =
 const editorFile =
   '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
+const notOnPath =
+  "QuillVane registered quillvane by name, but it is not on PATH: AI clients will not start it until its folder is on PATH.";
+const systemPath = process.env.PATH ?? "";
+
+// A folder holding a program named quillvane, for PATH.
+function toolFolder(): string {
+  const dir = tempDir("tool");
+  const name = process.platform === "win32" ? "quillvane.exe" : "quillvane";
+  fs.writeFileSync(path.join(dir, name), "", { mode: 0o755 });
+  return dir;
+}
+
+// The tool is on PATH unless a test says otherwise, so that the messages do
+// not depend on the machine.
+// On Windows, Claude's files are under APPDATA and LOCALAPPDATA, here
+// folders of the test's own.
 function setUp() {
   const home = freshEditor();
   const root = tempDir("ws");
   delete process.env.USERPROFILE;
-  // Windows keeps Claude's file under APPDATA, which the test's home holds.
-  const windows = process.platform === "win32";
-  if (windows) process.env.APPDATA = path.join(home, "AppData", "Roaming");
+  process.env.PATH = [toolFolder(), systemPath].join(path.delimiter);
+  const appData = tempDir("roaming");
+  const localAppData = tempDir("local");
+  if (process.platform === "win32") {
+    process.env.APPDATA = appData;
+    process.env.LOCALAPPDATA = localAppData;
+  }
   openWorkspace(root);
   const paths = {
-    claude: windows
-      ? path.join(home, "AppData", "Roaming", "Claude", "claude_desktop_config.json")
-      : path.join(home, ".config", "Claude", "claude_desktop_config.json"),
+    claude:
+      process.platform === "win32"
+        ? path.join(appData, "Claude", "claude_desktop_config.json")
+        : path.join(home, ".config", "Claude", "claude_desktop_config.json"),
     userCursor: path.join(home, ".cursor", "mcp.json"),
     workspaceCursor: path.join(root, ".cursor", "mcp.json"),
     workspaceEditor: path.join(root, ".vscode", "mcp.json"),
   };
-  return { home, root, paths, output: channel() };
+  return { home, root, localAppData, paths, output: channel() };
 }
 
 function folderFor(file: string): string {
@@ -85,7 +106,7 @@ test("four new files in one loud pass: the count, the editor's own format, View 
   ]);
   await new Promise((resolve) => setImmediate(resolve));
   assert.deepStrictEqual(output.shows, [undefined], "reveals the channel with focus");
-  assert.strictEqual([...summary(4)][0].codePointAt(0), 0x1f389);
+  assert.strictEqual(summary(4).codePointAt(0), 0x1f389);
 
   // A second pass finds every entry and writes nothing.
   const written = Object.values(paths).map((p) => fs.statSync(p).mtimeMs);
@@ -175,8 +196,9 @@ test("fault table: one client file in each state", async () => {
     assert.strictEqual(output.lines.length, 1, c.name);
     assert.ok(output.lines[0].startsWith(prefix), output.lines[0]);
     const reason = output.lines[0].slice(prefix.length);
+    assert.ok(c.reason !== undefined, `${c.name}: a skipped case names its reason`);
     if (typeof c.reason === "string") assert.strictEqual(reason, c.reason, c.name);
-    else assert.match(reason, c.reason!, c.name);
+    else assert.match(reason, c.reason, c.name);
   }
 });
 
@@ -188,7 +210,7 @@ test("a folder where the file should be is skipped", async () => {
   assert.ok(fs.statSync(paths.userCursor).isDirectory());
 });
 
-test("a failed write leaves the original whole and no temporary file", posixOnly("chattr"), async (t) => {
+test("a failed write leaves the original whole and no temporary file", async (t) => {
   const original = '{"mcpServers": {"git": {"command": "git-mcp"}}}';
   for (const locked of ["folder", "file"] as const) {
     const { paths, output } = setUp();
@@ -221,7 +243,7 @@ test("a failed write leaves the original whole and no temporary file", posixOnly
 
 test(
   "permission bits are kept; a symlinked file stays a link and its target is written",
-  posixOnly("permission bits, symbolic links"),
+  { skip: process.platform === "win32" && "POSIX permission bits and symbolic links, which Wine cannot make" },
   async () => {
     const { paths, output } = setUp();
     const plain = folderFor(paths.claude);
@@ -244,15 +266,19 @@ test(
   },
 );
 
-test("a dangling symlink is skipped and its target not created", posixOnly("symbolic links"), async () => {
-  const { paths, output } = setUp();
-  const target = path.join(tempDir("gone"), "mcp.json");
-  fs.symlinkSync(target, folderFor(paths.userCursor));
-  await autoConfigureAIEnvironments(output);
-  assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${paths.userCursor}: ENOENT`));
-  assert.ok(!fs.existsSync(target));
-  assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
-});
+test(
+  "a dangling symlink is skipped and its target not created",
+  { skip: process.platform === "win32" && "symbolic links, which Wine cannot make" },
+  async () => {
+    const { paths, output } = setUp();
+    const target = path.join(tempDir("gone"), "mcp.json");
+    fs.symlinkSync(target, folderFor(paths.userCursor));
+    await autoConfigureAIEnvironments(output);
+    assert.match(output.lines[0], new RegExp(`^\\[QuillVane\\] Skipping ${paths.userCursor}: ENOENT`));
+    assert.ok(!fs.existsSync(target));
+    assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
+  },
+);
 
 test("home folder equal to the workspace root: one file, counted once", async () => {
   const { root, output } = setUp();
@@ -345,7 +371,7 @@ function mkfifo(file: string): string {
 
 test(
   "files a repository controls: regular files only, bounded, and inside the workspace",
-  posixOnly("FIFOs, symbolic links, /dev/zero"),
+  { skip: process.platform === "win32" && "FIFOs, /dev/zero and symbolic links" },
   async () => {
     const cases: {
       name: string;
@@ -440,7 +466,7 @@ function snapshot(entry: string): Buffer | string[] {
 
 test(
   "a link that stays inside the workspace is followed; the link stays a link",
-  posixOnly("symbolic links"),
+  { skip: process.platform === "win32" && "symbolic links, which Wine cannot make" },
   async () => {
     const { root, paths, output } = setUp();
     const shared = path.join(root, "config", "mcp.json");
@@ -451,5 +477,121 @@ test(
     assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
     assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
     assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
+  },
+);
+
+test("a loud pass that wrote an entry warns when quillvane is not on PATH", async () => {
+  const cases: { name: string; onPath: boolean; written: boolean; quiet: boolean; shown: fake.Notification[] }[] = [
+    {
+      name: "written, not on PATH",
+      onPath: false,
+      written: true,
+      quiet: false,
+      shown: [
+        { kind: "information", message: summary(1), buttons: ["View Output"] },
+        { kind: "warning", message: notOnPath, buttons: ["View Output"] },
+      ],
+    },
+    {
+      name: "written, on PATH",
+      onPath: true,
+      written: true,
+      quiet: false,
+      shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }],
+    },
+    {
+      name: "nothing written, not on PATH",
+      onPath: false,
+      written: false,
+      quiet: false,
+      shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }],
+    },
+    { name: "quiet, written, not on PATH", onPath: false, written: true, quiet: true, shown: [] },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    fake.workspace.workspaceFolders = undefined;
+    // Only an empty folder: the test machine's own PATH plays no part.
+    if (!c.onPath) process.env.PATH = tempDir("empty");
+    if (c.written) folderFor(paths.userCursor);
+    await autoConfigureAIEnvironments(output, c.quiet);
+    assert.deepStrictEqual(fake.recorded.notifications, c.shown, c.name);
+    assert.strictEqual(fs.existsSync(paths.userCursor), c.written, c.name);
+  }
+
+  // The warning's button reveals the channel with focus.
+  const { paths, output } = setUp();
+  process.env.PATH = tempDir("empty");
+  folderFor(paths.userCursor);
+  fake.answers.message = (n) => (n.kind === "warning" ? "View Output" : undefined);
+  await autoConfigureAIEnvironments(output);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual(output.shows, [undefined]);
+});
+
+test("a client file its owner cannot write is skipped and left as it is, unless it has the entry", async () => {
+  const cases: { name: string; text: string; lines: (file: string) => string[]; shown: string[] }[] = [
+    {
+      name: "needs the entry",
+      text: '{"mcpServers": {"git": {"command": "git-mcp"}}}',
+      lines: (file) => [`[QuillVane] Skipping ${file}: read-only`],
+      shown: [couldNot(1)],
+    },
+    {
+      name: "has the entry",
+      text: '{"mcpServers": {"quillvane": {"command": "quillvane"}}}',
+      lines: () => [],
+      shown: [alreadyConfigured],
+    },
+  ];
+  for (const c of cases) {
+    const { paths, output } = setUp();
+    const file = folderFor(paths.userCursor);
+    fs.writeFileSync(file, c.text);
+    // Sets the read-only attribute on Windows.
+    fs.chmodSync(file, 0o444);
+    const before = fs.statSync(file);
+    await autoConfigureAIEnvironments(output);
+    const after = fs.statSync(file);
+    assert.deepStrictEqual(output.lines, c.lines(file), c.name);
+    assert.deepStrictEqual(messages(), c.shown, c.name);
+    assert.strictEqual(fs.readFileSync(file, "utf8"), c.text, c.name);
+    assert.deepStrictEqual(
+      [after.ino, after.mode],
+      [before.ino, before.mode],
+      `${c.name}: the same file, still read-only`,
+    );
+    assert.deepStrictEqual(fs.readdirSync(path.dirname(file)), ["mcp.json"], `${c.name}: no temporary file left`);
+    fs.chmodSync(file, 0o644);
+  }
+});
+
+test(
+  "Windows: the classic Claude file and each packaged Claude's file, by package name",
+  { skip: process.platform !== "win32" && "packaged apps exist on Windows only" },
+  async () => {
+    const { localAppData, paths, output } = setUp();
+    fake.workspace.workspaceFolders = undefined;
+    const packageFile = (name: string) =>
+      path.join(localAppData, "Packages", name, "LocalCache", "Roaming", "Claude", "claude_desktop_config.json");
+    const classic = folderFor(paths.claude);
+    const later = folderFor(packageFile("Claude_zz"));
+    const first = folderFor(packageFile("Claude_pzs8sxrjxfjjc"));
+    fs.writeFileSync(first, '{"mcpServers": {"git": {"command": "git-mcp"}}}');
+    // A package that never ran has no LocalCache\Roaming\Claude folder;
+    // another app's package is none of ours.
+    fs.mkdirSync(path.join(localAppData, "Packages", "Claude_aa", "LocalCache"), { recursive: true });
+    const other = folderFor(packageFile("Other_x"));
+
+    await autoConfigureAIEnvironments(output);
+    assert.deepStrictEqual(
+      output.lines,
+      [classic, first, later].map((file) => `[QuillVane] Auto-registered MCP server in: ${file}`),
+    );
+    assert.strictEqual(fs.readFileSync(later, "utf8"), clientFile);
+    assert.match(fs.readFileSync(first, "utf8"), /"git": \{[^]*"quillvane": \{/);
+    assert.deepStrictEqual(fs.readdirSync(path.join(localAppData, "Packages", "Claude_aa", "LocalCache")), []);
+    assert.ok(!fs.existsSync(other));
+    assert.deepStrictEqual(messages(), [summary(3)]);
   },
 );

@@ -2,13 +2,13 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, freshEditor, posixOnly, systemWide, tempDir } from "./support/editor";
+import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 const launched =
   "⚡ QuillVane AI Proxy launched on http://127.0.0.1:8000/v1. Set this as Base URL in Cursor/Continue to automatically cut prompt tokens by 97%!";
 
-test("proxy: typed into its own terminal, the message shown at once", posixOnly("a POSIX terminal"), async () => {
+test("proxy: typed into its own terminal, the message shown at once", async () => {
   const tools = path.join(tempDir("tools"), "my tools");
   fs.mkdirSync(tools);
   const spaced = path.join(tools, "quillvane");
@@ -23,25 +23,36 @@ test("proxy: typed into its own terminal, the message shown at once", posixOnly(
       typed: `& '${spaced}' proxy --port 8000`,
     },
   ];
+  const saved = process.env.PATH;
   for (const c of cases) {
     freshEditor();
     fake.env.shell = c.shell;
     if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
-    await launchProxyGateway();
+    // Our search sees an empty folder, whatever the test machine has on PATH.
+    process.env.PATH = tempDir("empty");
+    try {
+      await launchProxyGateway();
+    } finally {
+      process.env.PATH = saved;
+    }
     assert.strictEqual(fake.recorded.terminals.length, 1, c.name);
     const [terminal] = fake.recorded.terminals;
     assert.strictEqual(terminal.name, "QuillVane Proxy");
-    assert.strictEqual(terminal.env, undefined, "no change to the terminal's environment off Windows");
+    assert.deepStrictEqual(
+      terminal.env,
+      process.platform === "win32" ? { NoDefaultCurrentDirectoryInExePath: "1" } : undefined,
+      "the terminal's environment changes on Windows only",
+    );
     assert.deepStrictEqual(terminal.shows, [undefined], "takes the focus");
     assert.deepStrictEqual(terminal.texts, [{ text: c.typed, addNewLine: true }], c.name);
     assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "information", message: launched, buttons: [] }]);
-    assert.strictEqual([...launched][0].codePointAt(0), 0x26a1);
+    assert.strictEqual(launched.codePointAt(0), 0x26a1);
   }
 });
 
 test(
   "proxy: the terminal gets the path our own search found, not a name for its shell to look up",
-  posixOnly("a POSIX program, ':' in PATH"),
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
   async () => {
     freshEditor();
     fake.env.shell = "/bin/bash";
@@ -58,5 +69,44 @@ test(
     assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
       { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
     ]);
+  },
+);
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("proxy: a batch file is refused as the commands refuse it, and nothing is typed", async () => {
+  for (const name of ["quillvane.cmd", "quillvane.BAT"]) {
+    freshEditor();
+    const program = path.join(tempDir("tools"), name);
+    fs.writeFileSync(program, "");
+    fake.settings.user["quillvane.binaryPath"] = program;
+    await launchProxyGateway();
+    assert.deepStrictEqual(fake.recorded.terminals, [], name);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+  }
+});
+
+test(
+  "proxy: a batch file on PATH is refused, not handed to the terminal's own search",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    freshEditor();
+    const bin = tempDir("bin");
+    const program = path.join(bin, "quillvane.cmd");
+    fs.writeFileSync(program, "");
+    const saved = { PATH: process.env.PATH, PATHEXT: process.env.PATHEXT };
+    process.env.PATH = bin;
+    delete process.env.PATHEXT;
+    try {
+      await launchProxyGateway();
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+    assert.deepStrictEqual(fake.recorded.terminals, []);
+    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
   },
 );

@@ -161,3 +161,22 @@ test("repair completes as soon as it has started; a second one runs beside it", 
   await waitFor("both to finish", () => fake.recorded.progress.every((p) => p.done));
   assert.strictEqual(fake.recorded.documents.length, 2);
 });
+
+test("a token budget that is no positive whole number: an error, no input box, no run", async () => {
+  for (const budget of [0, 2.5, "900", null]) {
+    const { calls, output } = setUp();
+    fake.settings.workspace["quillvane.tokenBudget"] = budget;
+    fake.answers.inputBox = () => "fix it";
+    await repairIssue(output);
+    assert.deepStrictEqual(
+      fake.recorded.notifications,
+      [{ kind: "error", message: "QuillVane: quillvane.tokenBudget must be a positive whole number.", buttons: [] }],
+      JSON.stringify(budget),
+    );
+    assert.deepStrictEqual(
+      [fake.recorded.inputBoxes, fake.recorded.progress, output.lines, calls()],
+      [[], [], [], []],
+      JSON.stringify(budget),
+    );
+  }
+});

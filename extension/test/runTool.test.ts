@@ -3,7 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { runTool } from "../src/runTool";
-import { posixOnly, standIn, tempDir } from "./support/editor";
+import { markerProgram, standIn, tempDir } from "./support/editor";
 
 function withEnv(changes: Record<string, string | undefined>): () => void {
   const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
@@ -63,7 +63,7 @@ test("failures come back as results, never as throws", async () => {
         program: "/nonexistent/quillvane",
         check: (r) => {
           assert.strictEqual(r.status, null);
-          assert.match(r.error!.message, /ENOENT/);
+          assert.match(r.error?.message ?? "", /ENOENT/);
         },
       },
       {
@@ -71,7 +71,7 @@ test("failures come back as results, never as throws", async () => {
         scenario: "flood-stdout",
         maxBuffer: 10 * 1024 * 1024,
         check: (r) => {
-          assert.match(r.error!.message, /stdout maxBuffer length exceeded/);
+          assert.match(r.error?.message ?? "", /stdout maxBuffer length exceeded/);
           assert.ok(
             r.stdout.length > 1024 * 1024 && r.stdout.length <= 10 * 1024 * 1024,
             `captured ${r.stdout.length}`,
@@ -81,7 +81,7 @@ test("failures come back as results, never as throws", async () => {
       {
         name: "stderr past the runner's default cap",
         scenario: "flood-stderr",
-        check: (r) => assert.match(r.error!.message, /stderr maxBuffer length exceeded/),
+        check: (r) => assert.match(r.error?.message ?? "", /stderr maxBuffer length exceeded/),
       },
     ];
     for (const c of cases) {
@@ -95,7 +95,7 @@ test("failures come back as results, never as throws", async () => {
 
 test(
   "a bare name is found on PATH, never in the working directory",
-  posixOnly("a /bin/sh program, ':' in PATH"),
+  { skip: process.platform === "win32" && "a shell script found on a POSIX PATH" },
   async () => {
     const bin = tempDir("bin");
     const cwd = tempDir("repo");
@@ -122,6 +122,42 @@ test(
     } finally {
       restore();
     }
+  },
+);
+
+const refusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
+test("a batch file is never started, whatever the case of its extension", async () => {
+  const dir = tempDir("batch");
+  const marker = path.join(dir, "ran");
+  for (const name of ["quillvane.cmd", "quillvane.BAT", "quillvane.Cmd", "quillvane.cmd."]) {
+    const program = markerProgram(path.join(dir, name), marker);
+    const result = await runTool(program, ["slice", "a&tools\\run&.py"]);
+    assert.deepStrictEqual(
+      [result.status, result.stdout, result.stderr, result.error?.message],
+      [null, "", "", refusal(program)],
+      name,
+    );
+  }
+  assert.ok(!fs.existsSync(marker), "a batch file ran");
+});
+
+test(
+  "a batch file found on PATH is named and refused, not reported missing",
+  { skip: process.platform !== "win32" && "PATHEXT and batch files on the search path are Windows'" },
+  async () => {
+    const bin = tempDir("bin");
+    const marker = path.join(tempDir("marker"), "ran");
+    const program = markerProgram(path.join(bin, "quillvane.cmd"), marker);
+    const restore = withEnv({ PATH: bin, PATHEXT: undefined });
+    try {
+      const result = await runTool("quillvane", ["info"], { cwd: tempDir("repo") });
+      assert.strictEqual(result.error?.message, refusal(program));
+    } finally {
+      restore();
+    }
+    assert.ok(!fs.existsSync(marker), "the batch file ran");
   },
 );
 
@@ -164,7 +200,7 @@ function backgroundHolder(dir: string, pidFile: string): string {
 
 test(
   "a tool that exits while a background process holds its output finishes with what it printed",
-  { timeout: 30_000, ...posixOnly("a /bin/sh program") },
+  { timeout: 30_000, skip: process.platform === "win32" && "a shell script and a POSIX signal" },
   async () => {
     const dir = tempDir("holder");
     const pidFile = path.join(dir, "pid");
@@ -179,10 +215,14 @@ test(
   },
 );
 
-test("a tool that runs longer than the output grace is not cut short", posixOnly("a /bin/sh program"), async () => {
-  const dir = tempDir("slow");
-  const program = path.join(dir, "slow");
-  fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
-  const result = await runTool(program, []);
-  assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
-});
+test(
+  "a tool that runs longer than the output grace is not cut short",
+  { skip: process.platform === "win32" && "a shell script" },
+  async () => {
+    const dir = tempDir("slow");
+    const program = path.join(dir, "slow");
+    fs.writeFileSync(program, "#!/bin/sh\nsleep 3\necho late\n", { mode: 0o755 });
+    const result = await runTool(program, []);
+    assert.deepStrictEqual([result.status, result.stdout, result.error], [0, "late\n", undefined]);
+  },
+);

@@ -6,6 +6,7 @@ import {
   channel,
   fake,
   freshEditor,
+  markerProgram,
   messages,
   openEditor,
   openWorkspace,
@@ -21,8 +22,8 @@ const defaultOutput =
 function setUp(scenario = "default") {
   freshEditor();
   const calls = useStandIn(scenario);
-  // Windows names cannot hold '"'; "&" and "%" are its shell's specials.
-  const root = path.join(tempDir("ws"), process.platform === "win32" ? "my & 100% work $space" : 'my "work" $space');
+  // Windows names cannot hold '"'.
+  const root = path.join(tempDir("ws"), process.platform === "win32" ? "my 'work' $space" : 'my "work" $space');
   fs.mkdirSync(root);
   openWorkspace(root);
   return { calls, root, output: channel() };
@@ -50,7 +51,7 @@ test("slice of the active file: arguments, log line, progress, counts and button
     { argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root },
   ]);
   assert.deepStrictEqual(output.lines, [
-    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "${path.join("src", "a b.py")}" --budget 1200`,
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "src/a b.py" --budget 1200`,
     defaultOutput,
   ]);
   assert.deepStrictEqual(output.shows, [true]);
@@ -96,7 +97,7 @@ test("copy mode puts the whole output on the clipboard", async () => {
   const { output } = setUp("slice-both");
   const result = await sliceActiveFile(output, true);
   assert.strictEqual(fake.recorded.clipboard, result);
-  assert.match(result!, /^Tokens: 5\n/);
+  assert.match(result ?? "", /^Tokens: 5\n/);
   assert.deepStrictEqual(messages(), ["QuillVane: Sliced context (900 tokens, 4 nodes) copied to clipboard!"]);
 });
 
@@ -113,14 +114,11 @@ test("the message's buttons: copy, view output, dismiss", async () => {
   ];
   for (const c of cases) {
     const { output } = setUp();
-    let answered!: () => void;
-    const done = new Promise<void>((resolve) => (answered = resolve));
-    fake.answers.message = () => {
-      setTimeout(answered, 50);
-      return c.answer;
-    };
+    fake.answers.message = () => c.answer;
     const result = await sliceActiveFile(output);
-    await done;
+    // The answer and what the button does settle in promise callbacks alone
+    // (the fake clipboard does no I/O): all have run by the next turn.
+    await new Promise((resolve) => setImmediate(resolve));
     assert.strictEqual(fake.recorded.clipboard, c.clipboard ? result : undefined, String(c.answer));
     assert.deepStrictEqual(output.shows, c.shows, String(c.answer));
     assert.deepStrictEqual(messages().slice(1), c.messages, String(c.answer));
@@ -186,5 +184,43 @@ test("a clipboard that refuses the text: the failure is shown and the progress e
     assert.strictEqual(fake.recorded.notifications.find((n) => n.message === refusal)?.kind, "error", mode);
     assert.deepStrictEqual(output.lines.slice(-1), [`[Error] ${refusal}`], mode);
     assert.ok(!messages().some((m) => m.includes("copied to clipboard!") || m === "Copied to clipboard!"), mode);
+  }
+});
+
+test("a batch-file backend is refused before anything runs, so a file name cannot run the repository's scripts", async () => {
+  const { root, output } = setUp();
+  // cmd.exe would split the entry argument at "&" and run tools\run from the
+  // working directory, the repository.
+  const repositoryRan = path.join(tempDir("marker"), "repository script ran");
+  markerProgram(path.join(root, "tools", process.platform === "win32" ? "run.bat" : "run"), repositoryRan);
+  const entry = path.join(root, "a&tools", "run&.py");
+  fs.mkdirSync(path.dirname(entry));
+  fs.writeFileSync(entry, "print(1)\n");
+  const backendRan = path.join(tempDir("marker"), "backend ran");
+  const backend = markerProgram(path.join(tempDir("tools"), "quillvane.cmd"), backendRan);
+  fake.settings.user["quillvane.binaryPath"] = backend;
+  openEditor(entry);
+
+  assert.strictEqual(await sliceActiveFile(output), undefined);
+  const reason = `QuillVane cannot run the batch file ${backend}. Point quillvane.binaryPath at quillvane.exe.`;
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    { kind: "error", message: `QuillVane Slicing Failed: ${reason}`, buttons: [] },
+  ]);
+  assert.deepStrictEqual(output.lines.slice(1), [`[Error] ${reason}`]);
+  assert.ok(!fs.existsSync(repositoryRan), "the repository's script ran");
+  assert.ok(!fs.existsSync(backendRan), "the batch file ran");
+});
+
+test("a token budget that is no positive whole number: an error and no run", async () => {
+  for (const budget of [0, -5, 1.5, Number.MAX_SAFE_INTEGER + 1, "1200", "1200 --entry x", null, true, [1200], {}]) {
+    const { calls, output } = setUp();
+    fake.settings.workspace["quillvane.tokenBudget"] = budget;
+    assert.strictEqual(await sliceActiveFile(output), undefined, JSON.stringify(budget));
+    assert.deepStrictEqual(
+      fake.recorded.notifications,
+      [{ kind: "error", message: "QuillVane: quillvane.tokenBudget must be a positive whole number.", buttons: [] }],
+      JSON.stringify(budget),
+    );
+    assert.deepStrictEqual([fake.recorded.progress, output.lines, calls()], [[], [], []], JSON.stringify(budget));
   }
 });

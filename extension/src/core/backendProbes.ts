@@ -1,9 +1,10 @@
 // Where the backend tool program is looked for, in order.
 import * as path from "path";
+import { homeFolder } from "./homeFolder";
 
 export interface ProbeEnvironment {
   platform: NodeJS.Platform;
-  home: string;
+  env: { [name: string]: string | undefined };
   // The user's own quillvane.binaryPath setting, whatever its type.
   configured: unknown;
 }
@@ -15,19 +16,30 @@ export interface ProbeEnvironment {
 //    probed against one folder and run in another. On Windows a path needs
 //    its drive or server: \tools\quillvane.exe means whichever drive is
 //    current;
-// 2. HOME/.local/bin/quillvane and HOME/Project/research/.venv/bin/quillvane,
-//    only when HOME is set (an empty home would make them relative to the
-//    working directory);
+// 2. two places under the home folder, only when there is one (an empty home
+//    would make them relative to the working directory): elsewhere
+//    HOME/.local/bin/quillvane and HOME/Project/research/.venv/bin/quillvane;
+//    on Windows, whose home is USERPROFILE when HOME is unset, the names it
+//    can start, .local\bin\quillvane.exe and the virtual environment's
+//    Scripts\quillvane.exe;
 // 3. /usr/local/bin/quillvane, except on Windows, where it would mean
 //    \usr\local\bin on the current drive, a folder any local user can create.
 // Paths are joined in the flavour of `platform`.
-export function backendProbes({ platform, home, configured }: ProbeEnvironment): string[] {
-  const paths = platform === "win32" ? path.win32 : path.posix;
+export function backendProbes({ platform, env, configured }: ProbeEnvironment): string[] {
+  const windows = platform === "win32";
+  const paths = windows ? path.win32 : path.posix;
   const probes: string[] = [];
   if (typeof configured === "string" && isFullPath(configured, platform)) probes.push(configured);
-  if (home)
+  const home = windows ? homeFolder(env) : (env.HOME ?? "");
+  if (home && windows) {
+    probes.push(
+      paths.join(home, ".local", "bin", "quillvane.exe"),
+      paths.join(home, "Project", "research", ".venv", "Scripts", "quillvane.exe"),
+    );
+  } else if (home) {
     probes.push(paths.join(home, ".local/bin/quillvane"), paths.join(home, "Project/research/.venv/bin/quillvane"));
-  if (platform !== "win32") probes.push("/usr/local/bin/quillvane");
+  }
+  if (!windows) probes.push("/usr/local/bin/quillvane");
   return probes;
 }
 

@@ -20,11 +20,7 @@ export type ShellKind = "posix" | "powershell" | "cmd";
 // When the editor does not say, its own defaults apply: PowerShell on
 // Windows, a POSIX shell elsewhere.
 export function shellKind(shell: string, platform: NodeJS.Platform): ShellKind {
-  const name = shell
-    .split(/[\\/]/)
-    .pop()!
-    .toLowerCase()
-    .replace(/\.exe$/, "");
+  const name = (shell.split(/[\\/]/).pop() ?? "").toLowerCase().replace(/\.exe$/, "");
   if (name === "") return platform === "win32" ? "powershell" : "posix";
   if (name === "pwsh" || name === "powershell") return "powershell";
   if (name === "cmd") return "cmd";

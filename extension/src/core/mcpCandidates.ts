@@ -1,5 +1,6 @@
 // The AI clients' configuration files that may receive our MCP server entry.
 import * as path from "path";
+import { homeFolder } from "./homeFolder";
 
 export interface McpCandidate {
   path: string;
@@ -20,18 +21,36 @@ export interface CandidateEnvironment {
   platform: NodeJS.Platform;
   env: { [name: string]: string | undefined };
   workspaceRoot: string | undefined;
+  // Windows: the names in %LOCALAPPDATA%\Packages, where packaged apps keep
+  // their files; empty elsewhere.
+  packages: readonly string[];
 }
 
 // Paths are joined in the flavour of `platform`, so every system's list can be
 // computed anywhere. Without a home folder the home-based files are left out:
 // joined to an empty home they would land below the host's working directory.
-export function mcpCandidates({ platform, env, workspaceRoot }: CandidateEnvironment): McpCandidate[] {
+//
+// On Windows, Claude Desktop installed as a package (the store's and the
+// download's alike) reads its file from the package's own folder,
+// Packages\Claude_<publisher id>\LocalCache\Roaming\Claude, and ignores the
+// classic one under APPDATA; an older install reads only the classic one. So
+// each is a candidate: the classic file, then each Claude_* package's file,
+// sorted by name. A package without that folder is skipped like any absent
+// client.
+export function mcpCandidates({ platform, env, workspaceRoot, packages }: CandidateEnvironment): McpCandidate[] {
   const paths = platform === "win32" ? path.win32 : path.posix;
-  const home = env.HOME || env.USERPROFILE || "";
+  const home = homeFolder(env);
   const client = (file: string): McpCandidate => ({ path: file, serversKey: "mcpServers", entry: clientEntry });
   const candidates: McpCandidate[] = [];
   if (platform === "win32") {
     if (env.APPDATA) candidates.push(client(paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
+    if (env.LOCALAPPDATA) {
+      const claudePackages = packages.filter((name) => name.toLowerCase().startsWith("claude_")).sort();
+      for (const name of claudePackages) {
+        const folder = paths.join(env.LOCALAPPDATA, "Packages", name, "LocalCache", "Roaming", "Claude");
+        candidates.push(client(paths.join(folder, "claude_desktop_config.json")));
+      }
+    }
   } else if (home && platform === "darwin") {
     candidates.push(client(paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
   } else if (home) {

@@ -77,10 +77,12 @@ function fromNode(node: Node, text: string): Tree {
     case "object":
       return {
         kind: "object",
-        members: children.map((property) => ({
-          key: property.children![0].value as string,
-          value: fromNode(property.children![1], text),
-        })),
+        // A property node holds its key and its value; the strict parse
+        // above admits no property without either.
+        members: children.map((property) => {
+          const [key, value] = property.children ?? [];
+          return { key: key.value as string, value: fromNode(value, text) };
+        }),
       };
     case "array":
       return { kind: "array", items: children.map((child) => fromNode(child, text)) };

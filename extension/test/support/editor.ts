@@ -57,6 +57,15 @@ export function standInCopy(file: string): string {
   return file;
 }
 
+// Writes at `file` a program that creates `marker` when it runs: a batch
+// file on Windows, a shell script elsewhere. Returns `file`.
+export function markerProgram(file: string, marker: string): string {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  const text = process.platform === "win32" ? `@echo ran> "${marker}"\r\n` : `#!/bin/sh\ntouch '${marker}'\n`;
+  fs.writeFileSync(file, text, { mode: 0o755 });
+  return file;
+}
+
 export interface StandInCall {
   argv: string[];
   cwd: string;
@@ -103,11 +112,6 @@ export async function waitFor(what: string, condition: () => boolean, timeoutMs 
 
 export function messages(): string[] {
   return fake.recorded.notifications.map((n) => n.message);
-}
-
-// Options for a test of what only POSIX systems have; `why` names it.
-export function posixOnly(why: string): { skip?: string } {
-  return process.platform === "win32" ? { skip: `POSIX only: ${why}` } : {};
 }
 
 // Options for a test of Windows behaviour, run by scripts/test-windows-node.sh.
