@@ -27,52 +27,63 @@ function folder(...parts: string[]): string {
   return dir;
 }
 
-test("Windows search: quoted PATH entries, upper-case names, never the working folder", windowsOnly, async () => {
-  const root = tempDir("search");
-  const repo = folder(root, "repo");
-  standInCopy(path.join(repo, "quillvane.exe"));
-  const installed = folder(root, "Program Files", "QuillVane");
-  standInCopy(path.join(installed, "QUILLVANE.EXE"));
-  const cases: { name: string; PATH: string; found?: string }[] = [
-    { name: "empty, '.' and relative entries", PATH: ";.;repo;.\\repo" },
-    { name: "no entry at all", PATH: "" },
-    {
-      name: "a quoted entry with a blank, the file in upper case",
-      PATH: `.;"${installed}"`,
-      found: path.join(installed, "quillvane.exe"),
-    },
-    {
-      name: "an unquoted entry in another case",
-      PATH: `${installed.toUpperCase()};${repo}`,
-      found: path.join(installed.toUpperCase(), "quillvane.exe"),
-    },
-  ];
-  const cwd = process.cwd();
-  process.chdir(repo);
-  try {
-    for (const c of cases) {
-      freshEditor();
-      const calls = useStandIn();
-      const restore = withEnv({ PATH: c.PATH });
-      try {
-        assert.strictEqual(resolveProgram("quillvane"), c.found, c.name);
-        const result = await runTool("quillvane", ["info"], { cwd: repo });
-        if (c.found === undefined) {
-          assert.strictEqual(result.error?.message, "spawn quillvane: not found on PATH", c.name);
-          assert.deepStrictEqual(calls(), [], `${c.name}: the working folder's program ran`);
-        } else {
-          assert.deepStrictEqual([result.status, result.error], [0, undefined], c.name);
-          assert.match(result.stdout, /^Device: /m, c.name);
-          assert.deepStrictEqual(calls(), [{ argv: ["info"], cwd: repo }], c.name);
+test(
+  "Windows search: quoted PATH entries, PATHEXT in its order, upper-case names, never the working folder",
+  windowsOnly,
+  async () => {
+    const root = tempDir("search");
+    const repo = folder(root, "repo");
+    standInCopy(path.join(repo, "quillvane.exe"));
+    const installed = folder(root, "Program Files", "QuillVane");
+    standInCopy(path.join(installed, "QUILLVANE.EXE"));
+    // A .com file is a program like an .exe; PATHEXT says which comes first.
+    const both = folder(root, "both");
+    standInCopy(path.join(both, "quillvane.com"));
+    standInCopy(path.join(both, "QuillVane.Exe"));
+    const cases: { name: string; PATH: string; PATHEXT?: string; found?: string }[] = [
+      { name: "empty, '.' and relative entries", PATH: ";.;repo;.\\repo" },
+      { name: "no entry at all", PATH: "" },
+      {
+        name: "a quoted entry with a blank, the file in upper case",
+        PATH: `.;"${installed}"`,
+        found: path.join(installed, "quillvane.exe"),
+      },
+      {
+        name: "an unquoted entry in another case",
+        PATH: `${installed.toUpperCase()};${repo}`,
+        found: path.join(installed.toUpperCase(), "quillvane.exe"),
+      },
+      { name: "PATHEXT in upper case", PATH: both, PATHEXT: ".EXE;.COM", found: path.join(both, "quillvane.exe") },
+      { name: "PATHEXT in the other order", PATH: both, PATHEXT: ".com;.exe", found: path.join(both, "quillvane.com") },
+      { name: "PATHEXT without .exe", PATH: installed, PATHEXT: ".COM" },
+    ];
+    const cwd = process.cwd();
+    process.chdir(repo);
+    try {
+      for (const c of cases) {
+        freshEditor();
+        const calls = useStandIn();
+        const restore = withEnv({ PATH: c.PATH, PATHEXT: c.PATHEXT });
+        try {
+          assert.strictEqual(resolveProgram("quillvane"), c.found, c.name);
+          const result = await runTool("quillvane", ["info"], { cwd: repo });
+          if (c.found === undefined) {
+            assert.strictEqual(result.error?.message, "spawn quillvane: not found on PATH", c.name);
+            assert.deepStrictEqual(calls(), [], `${c.name}: the working folder's program ran`);
+          } else {
+            assert.deepStrictEqual([result.status, result.error], [0, undefined], c.name);
+            assert.match(result.stdout, /^Device: /m, c.name);
+            assert.deepStrictEqual(calls(), [{ argv: ["info"], cwd: repo }], c.name);
+          }
+        } finally {
+          restore();
         }
-      } finally {
-        restore();
       }
+    } finally {
+      process.chdir(cwd);
     }
-  } finally {
-    process.chdir(cwd);
-  }
-});
+  },
+);
 
 test("Windows: arguments, program path and working folder reach the program exactly", windowsOnly, async () => {
   const root = tempDir("args");
