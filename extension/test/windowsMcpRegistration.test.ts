@@ -22,7 +22,7 @@ function setUp() {
 
 // The same path with the drive letter and the folder names in the other case.
 function otherCase(file: string): string {
-  return [...file].map((c) => (c === c.toUpperCase() ? c.toLowerCase() : c.toUpperCase())).join("");
+  return file.replace(/[a-z]/gi, (c) => (c === c.toUpperCase() ? c.toLowerCase() : c.toUpperCase()));
 }
 
 test("Windows: a workspace root named in another case than on disk", windowsOnly, async () => {
