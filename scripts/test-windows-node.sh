@@ -31,7 +31,7 @@ x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -Werror -static \
     -o "$build/quillvane.exe" "$root/extension/test/fixtures/windows/quillvane.cpp" || exit 1
 
 . "$root/installer/test/wine/session.sh" "$build/prefix"
-if ! grep -q '^"Version"="win10"' "$WINEPREFIX/user.reg"; then
+if ! grep -q '^"ProductName"="Microsoft Windows 10"' "$WINEPREFIX/system.reg"; then
     "$WINE" winecfg -v win10 </dev/null >/dev/null 2>&1
 fi
 QUILLVANE_STANDIN_EXE=$(winpath "$build/quillvane.exe")
