@@ -27,10 +27,14 @@ build-deps:
 E2E_BUILDS = $(shell node -e 'console.log(Object.keys(require("./e2e/builds.json")).join(" "))')
 # The oldest Node the editors the manifest admits run extensions on.
 NODE_FLOOR := 16.20.2
+# Node for Windows, under Wine: that floor and the line of current editor
+# builds (toolchains/node-win-VERSION).
+WINDOWS_NODES := $(NODE_FLOOR) 22.23.3
 
 test-deps: build-deps release-deps
 	scripts/apt-install.sh $(TEST_APT)
 	scripts/install-node.sh $(NODE_FLOOR) >/dev/null
+	for v in $(WINDOWS_NODES); do scripts/install-node.sh win-$$v >/dev/null || exit 1; done
 	scripts/install-code-server.sh
 
 release-deps:
@@ -69,6 +73,7 @@ test: all test-deps lint-deps
 	-scripts/run-suite.sh lint scripts/lint.sh --tests
 	-scripts/run-suite.sh runtime npm --prefix extension run test:runtime
 	-scripts/run-suite.sh runtime-node16 scripts/test-runtime-node.sh $(NODE_FLOOR)
+	-scripts/run-suite.sh windows scripts/test-windows-node.sh $(WINDOWS_NODES)
 	-scripts/run-suite.sh package npm --prefix extension run test:package
 	-scripts/run-suite.sh installer installer/test.sh
 	-scripts/run-suite.sh release node --test release/test/

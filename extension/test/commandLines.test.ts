@@ -78,13 +78,17 @@ test("proxy terminal: on Windows, cmd.exe is told not to look in the current fol
   assert.deepStrictEqual(proxyTerminalOptions("linux"), { name: "QuillVane Proxy" });
 });
 
-test("proxy command: a POSIX shell runs the quoted program itself", () => {
-  for (const name of [`it's a $HOME; \`x\` & "y"`, "Tools\\bin"]) {
-    const dir = path.join(tempDir("shell"), name);
-    fs.mkdirSync(dir);
-    const program = path.join(dir, "quillvane");
-    fs.writeFileSync(program, '#!/bin/sh\nprintf "ran:%s" "$*"\n', { mode: 0o755 });
-    const typed = `${terminalProgram(program, "posix")} proxy --port 8000`;
-    assert.strictEqual(execFileSync("/bin/sh", ["-c", typed], { encoding: "utf8" }), "ran:proxy --port 8000", name);
-  }
-});
+test(
+  "proxy command: a POSIX shell runs the quoted program itself",
+  { skip: process.platform === "win32" && "a shell script" },
+  () => {
+    for (const name of [`it's a $HOME; \`x\` & "y"`, "Tools\\bin"]) {
+      const dir = path.join(tempDir("shell"), name);
+      fs.mkdirSync(dir);
+      const program = path.join(dir, "quillvane");
+      fs.writeFileSync(program, '#!/bin/sh\nprintf "ran:%s" "$*"\n', { mode: 0o755 });
+      const typed = `${terminalProgram(program, "posix")} proxy --port 8000`;
+      assert.strictEqual(execFileSync("/bin/sh", ["-c", typed], { encoding: "utf8" }), "ran:proxy --port 8000", name);
+    }
+  },
+);

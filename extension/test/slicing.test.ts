@@ -51,7 +51,7 @@ test("slice of the active file: arguments, log line, progress, counts and button
     { argv: ["slice", root, "--entry", path.join("src", "a b.py"), "--budget", "1200"], cwd: root },
   ]);
   assert.deepStrictEqual(output.lines, [
-    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "src/a b.py" --budget 1200`,
+    `[Slice] Executing: "${fake.settings.user["quillvane.binaryPath"] as string}" slice "${root}" --entry "${path.join("src", "a b.py")}" --budget 1200`,
     defaultOutput,
   ]);
   assert.deepStrictEqual(output.shows, [true]);

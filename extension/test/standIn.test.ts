@@ -3,7 +3,7 @@ import { ChildProcess, execFile, spawn } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { standIn, tempDir, waitFor } from "./support/editor";
+import { standIn, standInScript, tempDir, waitFor } from "./support/editor";
 
 function run(
   args: string[],
@@ -147,7 +147,9 @@ test(
         [["echo", { readOnlyHint: true }]],
       );
       const call = await ask(3, "tools/call", { name: "echo", arguments: { text: "ping" } });
-      assert.deepStrictEqual(call.result.content, [{ type: "text", text: `ping (quillvane stand-in ${standIn})` }]);
+      assert.deepStrictEqual(call.result.content, [
+        { type: "text", text: `ping (quillvane stand-in ${standInScript})` },
+      ]);
       const unknown = await ask(4, "tools/call", { name: "slice", arguments: {} });
       assert.strictEqual(unknown.result.isError, true);
 

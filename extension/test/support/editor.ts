@@ -17,7 +17,19 @@ Module._resolveFilename = function (request: string, ...rest: unknown[]): string
 export { fake };
 
 export const extensionRoot = path.resolve(__dirname, "../../..");
-export const standIn = path.join(extensionRoot, "test/fixtures/bin/quillvane");
+export const standInScript = path.join(extensionRoot, "test/fixtures/bin/quillvane");
+// The program that runs the stand-in. Windows starts no script without a
+// shell, so there it is a real quillvane.exe (fixtures/windows/quillvane.cpp,
+// built by scripts/test-windows-node.sh) that runs the script with this Node.
+export const standIn = process.platform === "win32" ? windowsStandIn() : standInScript;
+
+function windowsStandIn(): string {
+  const exe = process.env.QUILLVANE_STANDIN_EXE;
+  if (!exe) throw new Error("QUILLVANE_STANDIN_EXE must name the stand-in's quillvane.exe");
+  process.env.QUILLVANE_STANDIN_NODE = process.execPath;
+  process.env.QUILLVANE_STANDIN_SCRIPT = standInScript;
+  return exe;
+}
 
 export function tempDir(prefix: string): string {
   return fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
@@ -32,8 +44,18 @@ export function freshEditor(): string {
 }
 
 // Where the backend is looked for last: the system-wide install when this
-// machine has one, else the bare name for the search path.
-export const systemWide = fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
+// machine has one (never probed on Windows), else the bare name for the search
+// path.
+export const systemWide =
+  process.platform !== "win32" && fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : "quillvane";
+
+// A copy of the stand-in program at `file`, for tests that need it in a
+// particular folder or under a particular name.
+export function standInCopy(file: string): string {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.copyFileSync(standIn, file);
+  return file;
+}
 
 // Writes at `file` a program that creates `marker` when it runs: a batch
 // file on Windows, a shell script elsewhere. Returns `file`.
@@ -91,3 +113,9 @@ export async function waitFor(what: string, condition: () => boolean, timeoutMs 
 export function messages(): string[] {
   return fake.recorded.notifications.map((n) => n.message);
 }
+
+// Options for a test of Windows behaviour, run by scripts/test-windows-node.sh.
+export const windowsOnly: { skip?: string } =
+  process.platform === "win32"
+    ? {}
+    : { skip: "Windows only: scripts/test-windows-node.sh runs it on Node for Windows" };
