@@ -5,7 +5,7 @@ import { spawn } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, freshEditor, standInCopy, tempDir, useStandIn, windowsOnly } from "./support/editor";
+import { fake, freshEditor, markerProgram, standInCopy, tempDir, useStandIn, windowsOnly } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 test("Windows: cmd.exe starts the program at a path holding &, (, ), ^ and blanks", windowsOnly, async () => {
@@ -16,7 +16,7 @@ test("Windows: cmd.exe starts the program at a path holding &, (, ), ^ and blank
   const tool = standInCopy(path.join(root, "a & b (c) ^d e", "quillvane.exe"));
   // What a line cut at the first blank would run instead.
   const marker = path.join(root, "wrong program ran");
-  fs.writeFileSync(path.join(root, "a.bat"), `@echo ran> "${marker}"\r\n`);
+  markerProgram(path.join(root, "a.bat"), marker);
   const cmd = process.env.ComSpec ?? "C:\\windows\\system32\\cmd.exe";
   fake.env.shell = cmd;
   fake.settings.user["quillvane.binaryPath"] = tool;

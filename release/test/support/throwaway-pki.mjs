@@ -35,52 +35,29 @@ export function makeThrowawayPki(dir) {
   fs.mkdirSync(dir, { recursive: true });
   const file = (name) => path.join(dir, name);
   fs.writeFileSync(file("extensions.cnf"), EXTENSIONS);
+  // A new P-256 key, unencrypted, written to NAME.key.
+  const newKey = (name) => [
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:P-256",
+    "-nodes",
+    "-keyout",
+    file(`${name}.key`),
+  ];
   const root = (name, subject) => {
-    openssl(
-      [
-        "req",
-        "-x509",
-        "-newkey",
-        "ec",
-        "-pkeyopt",
-        "ec_paramgen_curve:P-256",
-        "-nodes",
-        "-keyout",
-        file(`${name}.key`),
-        "-out",
-        file(`${name}.pem`),
-      ].concat(["-days", "2", "-subj", subject, "-config", file("extensions.cnf"), "-extensions", "ca"]),
-    );
+    openssl([
+      ...["req", "-x509", ...newKey(name), "-out", file(`${name}.pem`), "-days", "2", "-subj", subject],
+      ...["-config", file("extensions.cnf"), "-extensions", "ca"],
+    ]);
     return { cert: file(`${name}.pem`), key: file(`${name}.key`) };
   };
-  const issue = (name, subject, ca, extensions) => {
+  const issue = (name, subject, ca, section) => {
+    openssl(["req", "-new", ...newKey(name), "-out", file(`${name}.csr`), "-subj", subject]);
     openssl([
-      "req",
-      "-new",
-      "-newkey",
-      "ec",
-      "-pkeyopt",
-      "ec_paramgen_curve:P-256",
-      "-nodes",
-      "-keyout",
-      file(`${name}.key`),
-      "-out",
-      file(`${name}.csr`),
-      "-subj",
-      subject,
+      ...["x509", "-req", "-in", file(`${name}.csr`), "-CA", ca.cert, "-CAkey", ca.key, "-CAcreateserial"],
+      ...["-out", file(`${name}.pem`), "-days", "2", "-extfile", file("extensions.cnf"), "-extensions", section],
     ]);
-    openssl(
-      ["x509", "-req", "-in", file(`${name}.csr`), "-CA", ca.cert, "-CAkey", ca.key, "-CAcreateserial"].concat([
-        "-out",
-        file(`${name}.pem`),
-        "-days",
-        "2",
-        "-extfile",
-        file("extensions.cnf"),
-        "-extensions",
-        extensions,
-      ]),
-    );
     return { cert: file(`${name}.pem`), key: file(`${name}.key`) };
   };
   // openssl req reads the [ca] section's name from -config; it needs a
@@ -96,14 +73,10 @@ export function makeThrowawayPki(dir) {
   const passwordFile = file("password");
   fs.writeFileSync(passwordFile, "throwaway pass phrase\n");
   const pkcs12 = file("signer.p12");
-  openssl(
-    ["pkcs12", "-export", "-inkey", signer.key, "-in", signer.cert, "-certfile", ca.cert].concat([
-      "-out",
-      pkcs12,
-      "-passout",
-      `file:${passwordFile}`,
-    ]),
-  );
+  openssl([
+    ...["pkcs12", "-export", "-inkey", signer.key, "-in", signer.cert, "-certfile", ca.cert],
+    ...["-out", pkcs12, "-passout", `file:${passwordFile}`],
+  ]);
   // The CA file of a timestamped release holds both roots.
   const caWithTsa = file("ca-and-tsa-root.pem");
   fs.writeFileSync(caWithTsa, fs.readFileSync(ca.cert, "utf8") + fs.readFileSync(tsaRoot.cert, "utf8"));
