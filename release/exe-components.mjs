@@ -28,7 +28,7 @@ export function sortLinkedFiles(inputs, buildDir, owners) {
 
 // The table's components for the linked packages: [{ component, packages }],
 // in table order. Fails on a file no package holds or a package with no entry.
-export function linkedComponents(sorted, table) {
+export function componentsFor(sorted, table) {
   const problems = sorted.unowned.map((f) => `${f} belongs to no Debian package`);
   for (const [pkg, files] of sorted.packages)
     if (!table.some((c) => c.packages.includes(pkg)))

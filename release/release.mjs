@@ -15,9 +15,9 @@ import { fileURLToPath } from "node:url";
 import { linkedComponents, systemDlls } from "./components.mjs";
 import {
   checkImports,
+  componentsFor,
   debianOwners,
   debianVersions,
-  linkedComponents as componentsOf,
   noticeText,
   sortLinkedFiles,
 } from "./exe-components.mjs";
@@ -48,7 +48,7 @@ function exeComponents(buildDir, exePath) {
   const files = inputs.map(({ file }) => path.resolve(buildDir, file));
   const sorted = sortLinkedFiles(inputs, buildDir, debianOwners(files));
   checkImports(importedDlls(run(OBJDUMP, ["-p", exePath]).stdout), systemDlls);
-  const components = componentsOf(sorted, linkedComponents);
+  const components = componentsFor(sorted, linkedComponents);
   const versions = debianVersions(components.flatMap((c) => c.packages.map((p) => p.name)));
   return components.map(({ component, packages }) => ({
     component,

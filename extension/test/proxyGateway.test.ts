@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
+import { batchFileRefusal, fake, freshEditor, systemWide, tempDir, withEnv } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 const launched =
@@ -23,17 +23,16 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
       typed: `& '${spaced}' proxy --port 8000`,
     },
   ];
-  const saved = process.env.PATH;
   for (const c of cases) {
     freshEditor();
     fake.env.shell = c.shell;
     if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
     // Our search sees an empty folder, whatever the test machine has on PATH.
-    process.env.PATH = tempDir("empty");
+    const restore = withEnv({ PATH: tempDir("empty") });
     try {
       await launchProxyGateway();
     } finally {
-      process.env.PATH = saved;
+      restore();
     }
     assert.strictEqual(fake.recorded.terminals.length, 1, c.name);
     const [terminal] = fake.recorded.terminals;
@@ -59,21 +58,17 @@ test(
     const bin = path.join(tempDir("bin"), "back\\slash");
     fs.mkdirSync(bin);
     fs.writeFileSync(path.join(bin, "quillvane"), "#!/bin/sh\n", { mode: 0o755 });
-    const saved = process.env.PATH;
-    process.env.PATH = `.:${bin}:${saved}`;
+    const restore = withEnv({ PATH: `.:${bin}:${process.env.PATH ?? ""}` });
     try {
       await launchProxyGateway();
     } finally {
-      process.env.PATH = saved;
+      restore();
     }
     assert.deepStrictEqual(fake.recorded.terminals[0].texts, [
       { text: `'${bin}/quillvane' proxy --port 8000`, addNewLine: true },
     ]);
   },
 );
-
-const refusal = (file: string) =>
-  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
 
 test("proxy: a batch file is refused as the commands refuse it, and nothing is typed", async () => {
   for (const name of ["quillvane.cmd", "quillvane.BAT"]) {
@@ -83,7 +78,9 @@ test("proxy: a batch file is refused as the commands refuse it, and nothing is t
     fake.settings.user["quillvane.binaryPath"] = program;
     await launchProxyGateway();
     assert.deepStrictEqual(fake.recorded.terminals, [], name);
-    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+    assert.deepStrictEqual(fake.recorded.notifications, [
+      { kind: "error", message: batchFileRefusal(program), buttons: [] },
+    ]);
   }
 });
 
@@ -95,18 +92,15 @@ test(
     const bin = tempDir("bin");
     const program = path.join(bin, "quillvane.cmd");
     fs.writeFileSync(program, "");
-    const saved = { PATH: process.env.PATH, PATHEXT: process.env.PATHEXT };
-    process.env.PATH = bin;
-    delete process.env.PATHEXT;
+    const restore = withEnv({ PATH: bin, PATHEXT: undefined });
     try {
       await launchProxyGateway();
     } finally {
-      for (const [name, value] of Object.entries(saved)) {
-        if (value === undefined) delete process.env[name];
-        else process.env[name] = value;
-      }
+      restore();
     }
     assert.deepStrictEqual(fake.recorded.terminals, []);
-    assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: refusal(program), buttons: [] }]);
+    assert.deepStrictEqual(fake.recorded.notifications, [
+      { kind: "error", message: batchFileRefusal(program), buttons: [] },
+    ]);
   },
 );

@@ -3,21 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { runTool } from "../src/runTool";
-import { markerProgram, standIn, tempDir } from "./support/editor";
-
-function withEnv(changes: Record<string, string | undefined>): () => void {
-  const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
-  for (const [k, v] of Object.entries(changes)) {
-    if (v === undefined) delete process.env[k];
-    else process.env[k] = v;
-  }
-  return () => {
-    for (const [k, v] of Object.entries(saved)) {
-      if (v === undefined) delete process.env[k];
-      else process.env[k] = v;
-    }
-  };
-}
+import { batchFileRefusal, markerProgram, standIn, tempDir, withEnv } from "./support/editor";
 
 test("a successful run: output, status 0, working directory and arguments as given", async () => {
   const log = path.join(tempDir("run"), "calls.jsonl");
@@ -125,9 +111,6 @@ test(
   },
 );
 
-const refusal = (file: string) =>
-  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
-
 test("a batch file is never started, whatever the case of its extension", async () => {
   const dir = tempDir("batch");
   const marker = path.join(dir, "ran");
@@ -136,7 +119,7 @@ test("a batch file is never started, whatever the case of its extension", async 
     const result = await runTool(program, ["slice", "a&tools\\run&.py"]);
     assert.deepStrictEqual(
       [result.status, result.stdout, result.stderr, result.error?.message],
-      [null, "", "", refusal(program)],
+      [null, "", "", batchFileRefusal(program)],
       name,
     );
   }
@@ -153,7 +136,7 @@ test(
     const restore = withEnv({ PATH: bin, PATHEXT: undefined });
     try {
       const result = await runTool("quillvane", ["info"], { cwd: tempDir("repo") });
-      assert.strictEqual(result.error?.message, refusal(program));
+      assert.strictEqual(result.error?.message, batchFileRefusal(program));
     } finally {
       restore();
     }

@@ -3,6 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import {
+  batchFileRefusal,
   channel,
   fake,
   freshEditor,
@@ -202,7 +203,7 @@ test("a batch-file backend is refused before anything runs, so a file name canno
   openEditor(entry);
 
   assert.strictEqual(await sliceActiveFile(output), undefined);
-  const reason = `QuillVane cannot run the batch file ${backend}. Point quillvane.binaryPath at quillvane.exe.`;
+  const reason = batchFileRefusal(backend);
   assert.deepStrictEqual(fake.recorded.notifications, [
     { kind: "error", message: `QuillVane Slicing Failed: ${reason}`, buttons: [] },
   ]);

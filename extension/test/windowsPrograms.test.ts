@@ -5,21 +5,8 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { freshEditor, standInCopy, tempDir, useStandIn, windowsOnly } from "./support/editor";
+import { freshEditor, standInCopy, tempDir, useStandIn, windowsOnly, withEnv } from "./support/editor";
 import { resolveProgram, runTool } from "../src/runTool";
-
-// Sets environment variables for one test; returns the undo.
-function withEnv(changes: Record<string, string | undefined>): () => void {
-  const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
-  const apply = (values: Record<string, string | undefined>) => {
-    for (const [k, v] of Object.entries(values)) {
-      if (v === undefined) delete process.env[k];
-      else process.env[k] = v;
-    }
-  };
-  apply(changes);
-  return () => apply(saved);
-}
 
 function folder(...parts: string[]): string {
   const dir = path.join(...parts);

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { linkedComponents as table } from "../components.mjs";
-import { checkImports, debianOwners, linkedComponents, noticeText, sortLinkedFiles } from "../exe-components.mjs";
+import { checkImports, componentsFor, debianOwners, noticeText, sortLinkedFiles } from "../exe-components.mjs";
 import { importedDlls, linkedInputs } from "../linker-map.mjs";
 import { bundledComponents } from "../vsix-components.mjs";
 import { runRelease, repoRoot } from "./support/run-release.mjs";
@@ -83,7 +83,7 @@ describe("linked components", () => {
       ours[2],
     ]);
     assert.deepEqual(
-      linkedComponents(sorted, table).map(({ component, packages }) => [component.name, packages]),
+      componentsFor(sorted, table).map(({ component, packages }) => [component.name, packages]),
       [
         ["MinGW-w64 runtime", [{ name: "mingw-w64-x86-64-dev", files: ["libmingwex.a", "crt2u.o"] }]],
         ["GCC runtime libraries", [{ name: "gcc-mingw-w64-x86-64-posix", files: ["libgcc.a"] }]],
@@ -106,7 +106,7 @@ describe("linked components", () => {
   for (const { name, file, error } of refusals)
     it(`fails the release on ${name}`, () => {
       const sorted = sortLinkedFiles(inputs(...ours, ...toolchain, file), build, owners);
-      assert.throws(() => linkedComponents(sorted, table), error);
+      assert.throws(() => componentsFor(sorted, table), error);
     });
 
   it("lets the program import only DLLs that every Windows has", () => {

@@ -30,16 +30,19 @@ export function backendProbes({ platform, env, configured }: ProbeEnvironment): 
   const paths = windows ? path.win32 : path.posix;
   const probes: string[] = [];
   if (typeof configured === "string" && isFullPath(configured, platform)) probes.push(configured);
-  const home = windows ? homeFolder(env) : (env.HOME ?? "");
-  if (home && windows) {
-    probes.push(
-      paths.join(home, ".local", "bin", "quillvane.exe"),
-      paths.join(home, "Project", "research", ".venv", "Scripts", "quillvane.exe"),
-    );
-  } else if (home) {
-    probes.push(paths.join(home, ".local/bin/quillvane"), paths.join(home, "Project/research/.venv/bin/quillvane"));
+  if (windows) {
+    const home = homeFolder(env);
+    if (home)
+      probes.push(
+        paths.join(home, ".local", "bin", "quillvane.exe"),
+        paths.join(home, "Project", "research", ".venv", "Scripts", "quillvane.exe"),
+      );
+  } else {
+    const home = env.HOME;
+    if (home)
+      probes.push(paths.join(home, ".local/bin/quillvane"), paths.join(home, "Project/research/.venv/bin/quillvane"));
+    probes.push("/usr/local/bin/quillvane");
   }
-  if (!windows) probes.push("/usr/local/bin/quillvane");
   return probes;
 }
 

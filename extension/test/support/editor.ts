@@ -66,6 +66,23 @@ export function markerProgram(file: string, marker: string): string {
   return file;
 }
 
+// Sets environment variables (undefined unsets one); returns the undo.
+export function withEnv(changes: Record<string, string | undefined>): () => void {
+  const saved = Object.fromEntries(Object.keys(changes).map((k) => [k, process.env[k]]));
+  const apply = (values: Record<string, string | undefined>) => {
+    for (const [k, v] of Object.entries(values)) {
+      if (v === undefined) delete process.env[k];
+      else process.env[k] = v;
+    }
+  };
+  apply(changes);
+  return () => apply(saved);
+}
+
+// What every command says when the backend program is a batch file.
+export const batchFileRefusal = (file: string) =>
+  `QuillVane cannot run the batch file ${file}. Point quillvane.binaryPath at quillvane.exe.`;
+
 export interface StandInCall {
   argv: string[];
   cwd: string;
