@@ -47,7 +47,17 @@ for i in "${!versions[@]}"; do
     for f in out-test/test/*.test.js; do
         echo "# file $f on Windows Node ${versions[$i]}"
         log=$logs/$(basename "$f" .js).log
-        "$WINE" "$node" "$f" </dev/null >"$log" 2>&1 || status=1
+        "$WINE" "$node" "$f" </dev/null >"$log" 2>&1
+        code=$?
+        # Rarely, under Wine, node.exe ends at once without a byte of output:
+        # it never reached the script (a failing test or a throw at load
+        # always prints). That start, and only that, is tried once more.
+        if [ "$code" -ne 0 ] && [ ! -s "$log" ]; then
+            echo "# node.exe ended with $code before writing anything; running $f once more"
+            "$WINE" "$node" "$f" </dev/null >"$log" 2>&1
+            code=$?
+        fi
+        [ "$code" -eq 0 ] || status=1
         tr -d '\r' <"$log"
     done
 done
