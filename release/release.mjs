@@ -3,10 +3,12 @@
 // Usage: node release/release.mjs OUT_DIR   (signing settings: SIGN_* variables, see README.md)
 //
 // The folder then holds the setup program, the extension package,
-// THIRD-PARTY-NOTICES.txt, sbom.cdx.json and SHA256SUMS; with a key also
-// QuillVaneSetup.exe.p7s, the detached signature. SHA256SUMS lists every
-// file and also QuillVaneSetup.unsigned.exe, the hash of the unsigned build,
-// which `osslsigncode remove-signature` gives back from the signed file.
+// THIRD-PARTY-NOTICES.txt, sbom.cdx.json, QuillVaneSetup.unsigned.exe.sha256
+// and SHA256SUMS; with a key also QuillVaneSetup.exe.p7s, the detached
+// signature. The .sha256 file holds the unsigned build's hash, which
+// `osslsigncode remove-signature` gives back from the signed file; it has a
+// file of its own because SHA256SUMS lists only files the folder holds, so
+// that a plain `sha256sum -c SHA256SUMS` passes on the folder as downloaded.
 import { createHash } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
@@ -121,11 +123,13 @@ function main(args) {
       console.log(`release: ${EXE} ${how}${plan.timestampUrl ? ", timestamped" : ""}; verified against ${roots}`);
     }
 
-    const sums = [
-      ...fs.readdirSync(staging).map((name) => [name, sha256(fs.readFileSync(path.join(staging, name)))]),
-      [UNSIGNED, sha256(unsignedBytes)],
-    ].sort(([a], [b]) => (a < b ? -1 : 1));
-    fs.writeFileSync(path.join(staging, "SHA256SUMS"), sums.map(([name, hash]) => `${hash}  ${name}\n`).join(""));
+    const sumLine = (name, bytes) => `${sha256(bytes)}  ${name}\n`;
+    fs.writeFileSync(path.join(staging, `${UNSIGNED}.sha256`), sumLine(UNSIGNED, unsignedBytes));
+    const names = fs.readdirSync(staging).sort();
+    fs.writeFileSync(
+      path.join(staging, "SHA256SUMS"),
+      names.map((name) => sumLine(name, fs.readFileSync(path.join(staging, name)))).join(""),
+    );
     fs.renameSync(staging, outDir);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });

@@ -3,7 +3,6 @@
 // metafile, the table of known components, and a release of the real build.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
@@ -12,6 +11,7 @@ import { linkedComponents as table } from "../components.mjs";
 import { checkImports, componentsFor, debianOwners, noticeText, sortLinkedFiles } from "../exe-components.mjs";
 import { importedDlls, linkedInputs } from "../linker-map.mjs";
 import { bundledComponents } from "../vsix-components.mjs";
+import { assertChecksumsPass } from "./support/checksums.mjs";
 import { runRelease, repoRoot } from "./support/run-release.mjs";
 
 const MAP_TAIL = "\nMemory Configuration\n\nLinker script and memory map\n\n";
@@ -211,12 +211,15 @@ describe("release folder of the real build, without a key", () => {
 
   it("ships the unsigned build, says so in one line, and gives the same bytes every time", () => {
     assert.equal(first.status, 0, first.output);
-    const unsignedLines = first.output.split("\n").filter((l) => /unsigned/.test(l));
+    // Lines that say "unsigned", not the ones that merely name the hash file.
+    const unsignedLines = first.output.split("\n").filter((l) => /unsigned(?!\.exe\.sha256)/.test(l));
     assert.deepEqual(unsignedLines, [
       "release: no signing key (SIGN_PKCS12, or SIGN_CERT and SIGN_KEY): QuillVaneSetup.exe is unsigned",
     ]);
+    assertChecksumsPass(first.out);
     const files = [
       "QuillVaneSetup.exe",
+      "QuillVaneSetup.unsigned.exe.sha256",
       "SHA256SUMS",
       "THIRD-PARTY-NOTICES.txt",
       "quillvane-ai-1.4.0.vsix",
@@ -229,10 +232,11 @@ describe("release folder of the real build, without a key", () => {
       sha256(path.join(first.out, "QuillVaneSetup.exe")),
       sha256(path.join(repoRoot, "dist/QuillVaneSetup.exe")),
     );
-    execFileSync("sha256sum", ["--check", "--strict", "--ignore-missing", "SHA256SUMS"], {
-      cwd: first.out,
-      stdio: "pipe",
-    });
+    // Unsigned, the shipped program is the unsigned build its own file names.
+    assert.equal(
+      fs.readFileSync(path.join(first.out, "QuillVaneSetup.unsigned.exe.sha256"), "utf8"),
+      `${sha256(path.join(repoRoot, "dist/QuillVaneSetup.exe"))}  QuillVaneSetup.unsigned.exe\n`,
+    );
   });
 
   // What the real link and bundle hold, found here again from the map,

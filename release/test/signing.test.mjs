@@ -8,6 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { signingPlan, verifySigned } from "../sign.mjs";
+import { assertChecksumsPass, sha256sumCheck } from "./support/checksums.mjs";
 import { runRelease, repoRoot } from "./support/run-release.mjs";
 import { makeThrowawayPki } from "./support/throwaway-pki.mjs";
 import { startTsa } from "./support/tsa-server.mjs";
@@ -66,19 +67,17 @@ describe("signing the setup program", () => {
     assert.ok(removeSignature(exe, path.join(dir, "removed.exe")).equals(unsignedBytes));
     assert.ok(fs.statSync(path.join(r.out, "QuillVaneSetup.exe.p7s")).size > 0);
 
-    // SHA256SUMS holds every file, and the unsigned build's hash, which the
-    // signed file gives back once its signature is removed.
-    const sums = fs.readFileSync(path.join(r.out, "SHA256SUMS"), "utf8");
-    assert.deepEqual(
-      sums
-        .trim()
-        .split("\n")
-        .map((l) => l.slice(66)),
-      [...fs.readdirSync(r.out).filter((f) => f !== "SHA256SUMS"), "QuillVaneSetup.unsigned.exe"].sort(),
+    // The folder passes the plain checksum commands as built. The unsigned
+    // build's hash has a file of its own, which the signed file passes once
+    // its signature is removed, as the README has a reader do.
+    assertChecksumsPass(r.out);
+    assert.equal(
+      fs.readFileSync(path.join(r.out, "QuillVaneSetup.unsigned.exe.sha256"), "utf8"),
+      `${sha256(unsignedBytes)}  QuillVaneSetup.unsigned.exe\n`,
     );
-    assert.match(sums, new RegExp(`^${sha256(unsignedBytes)}  QuillVaneSetup\\.unsigned\\.exe$`, "m"));
     removeSignature(exe, path.join(r.out, "QuillVaneSetup.unsigned.exe"));
-    execFileSync("sha256sum", ["--check", "--strict", "SHA256SUMS"], { cwd: r.out, stdio: "pipe" });
+    sha256sumCheck(r.out, "QuillVaneSetup.unsigned.exe.sha256", "--strict");
+    sha256sumCheck(r.out, "SHA256SUMS", "--strict");
     fs.rmSync(path.join(r.out, "QuillVaneSetup.unsigned.exe"));
   });
 
@@ -94,6 +93,7 @@ describe("signing the setup program", () => {
         .readFileSync(path.join(r.out, "QuillVaneSetup.exe"))
         .equals(fs.readFileSync(path.join(first, "QuillVaneSetup.exe"))),
     );
+    assertChecksumsPass(r.out);
   });
 
   it("signs with a PEM certificate and key, and with the key file's own chain when no CA file is named", async () => {
@@ -106,8 +106,10 @@ describe("signing the setup program", () => {
     const chain = await release("chain", { SIGN_PKCS12: pki.pkcs12, SIGN_PASSWORD_FILE: pki.passwordFile });
     assert.equal(chain.status, 0, chain.output);
     assert.match(chain.stdout, /verified against the chain in the key file$/m);
-    for (const r of [pem, chain])
+    for (const r of [pem, chain]) {
       assert.deepEqual(verifySigned(path.join(r.out, "QuillVaneSetup.exe"), pki.ca.cert, expected).problems, []);
+      assertChecksumsPass(r.out);
+    }
   });
 
   it("refuses a certificate without the code-signing usage", async () => {
@@ -154,6 +156,7 @@ describe("signing the setup program", () => {
     assert.deepEqual(problems, [], report);
     // Debian 12 (osslsigncode 2.5) writes "Issuer :", later releases "Issuer:".
     assert.match(report, /Issuer ?: \/CN=QuillVane Throwaway TSA Root/);
+    assertChecksumsPass(r.out);
   });
 
   it("fails a timestamp the CA file does not vouch for, though osslsigncode reports success", async () => {
