@@ -1,0 +1,170 @@
+import * as assert from "assert";
+import { test } from "node:test";
+import { parse } from "smol-toml";
+import { addTomlServer, removeTomlServer } from "../src/core/codexToml";
+import type { EntryEdit, RemovalEdit } from "../src/core/entryEdit";
+
+const entry = { command: "quillvane", args: ["mcp"] };
+const block = '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp"]\n';
+const add = (text: string | undefined): EntryEdit => addTomlServer(text, "mcp_servers", "quillvane", entry);
+const remove = (text: string): RemovalEdit => removeTomlServer(text, "mcp_servers", "quillvane", entry);
+const parseError = (text: string): string => {
+  try {
+    parse(text);
+  } catch (error) {
+    return (error as Error).message.split("\n")[0];
+  }
+  throw new Error(`expected a parse error for ${text}`);
+};
+// Our entry as the written text reads back, in plain objects.
+const readBack = (text: string): unknown => {
+  const servers = parse(text).mcp_servers as Record<string, Record<string, unknown>>;
+  return JSON.parse(JSON.stringify(servers.quillvane));
+};
+const serverNames = (text: string): string[] => {
+  const servers: unknown = parse(text).mcp_servers;
+  return servers === undefined ? [] : Object.keys(servers as object);
+};
+
+const comments = [
+  "# Codex settings, by hand\n",
+  'model = "o3"   # the fast one\n',
+  "\n",
+  "[mcp_servers.other]\n",
+  "command = 'other-mcp'  # literal string\n",
+  'args = ["--port",  8080]\n',
+  "\n",
+  "# end\n",
+].join("");
+
+// Files that take our block; `removed` is what taking it out again leaves.
+const takers: { name: string; before: string | undefined; written: string; created: boolean; removed: string }[] = [
+  { name: "new file", before: undefined, written: block, created: true, removed: "" },
+  { name: "empty file", before: "", written: block, created: true, removed: "" },
+  {
+    name: "no final line break",
+    before: 'model = "o3"',
+    written: `model = "o3"\n${block}`,
+    created: true,
+    removed: 'model = "o3"\n',
+  },
+  {
+    name: "a comment last, no line break",
+    before: "# end",
+    written: `# end\n${block}`,
+    created: true,
+    removed: "# end\n",
+  },
+  { name: "other server and comments", before: comments, written: comments + block, created: false, removed: comments },
+  {
+    name: "CRLF",
+    before: 'model = "o3"\r\n\r\n',
+    written: `model = "o3"\r\n\r\n${block}`,
+    created: true,
+    removed: 'model = "o3"\r\n\r\n',
+  },
+  {
+    name: "explicit empty servers table",
+    before: "[mcp_servers]\n",
+    written: `[mcp_servers]\n${block}`,
+    created: false,
+    removed: "[mcp_servers]\n",
+  },
+  {
+    name: "dates, times and nan compare by value",
+    before: "at = 1979-05-27T07:32:00-08:00\nday = 1979-05-27\nlocal = 1979-05-27T07:32:00\nnoon = 12:00:00\nx = nan\n",
+    written: `at = 1979-05-27T07:32:00-08:00\nday = 1979-05-27\nlocal = 1979-05-27T07:32:00\nnoon = 12:00:00\nx = nan\n${block}`,
+    created: true,
+    removed:
+      "at = 1979-05-27T07:32:00-08:00\nday = 1979-05-27\nlocal = 1979-05-27T07:32:00\nnoon = 12:00:00\nx = nan\n",
+  },
+];
+
+test("add: our three lines appended, every earlier byte kept; present and unusable files left alone", () => {
+  for (const c of takers) {
+    assert.deepStrictEqual(add(c.before), { kind: "add", text: c.written, createdServers: c.created }, c.name);
+    assert.deepStrictEqual(readBack(c.written), entry, c.name);
+  }
+
+  const present = [
+    block,
+    'mcp_servers.quillvane = { command = "other" }\n',
+    "[mcp_servers]\nquillvane = 1\n",
+    "mcp_servers = { quillvane = {} }\n",
+    '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp", "--verbose"]\n',
+  ];
+  for (const text of present) assert.deepStrictEqual(add(text), { kind: "present" }, text);
+
+  const taken = (text: string) => `mcp_servers cannot take another table: ${parseError(text + block)}`;
+  const unusable: [string, string][] = [
+    ["model = \n", parseError("model = \n")],
+    ["[mcp_servers.other]\ncommand = 'unterminated\n", parseError("[mcp_servers.other]\ncommand = 'unterminated\n")],
+    ["mcp_servers = {}\n", taken("mcp_servers = {}\n")],
+    ['mcp_servers = { other = { command = "x" } }\n', taken('mcp_servers = { other = { command = "x" } }\n')],
+    ['mcp_servers = "none"\n', taken('mcp_servers = "none"\n')],
+    ["mcp_servers = []\n", taken("mcp_servers = []\n")],
+    // Parses, but our table would land in the last element of the array.
+    ['[[mcp_servers]]\nname = "a"\n', "mcp_servers cannot take another table"],
+  ];
+  for (const [text, reason] of unusable) {
+    assert.notStrictEqual(reason, "", text);
+    assert.deepStrictEqual(add(text), { kind: "unusable", reason }, text);
+  }
+});
+
+test("remove: only our three lines go, wherever they stand; an edited entry stays", () => {
+  for (const c of takers) {
+    const removed: RemovalEdit = { kind: "remove", text: c.removed, empty: Object.keys(parse(c.removed)).length === 0 };
+    assert.deepStrictEqual(remove(c.written), removed, c.name);
+  }
+
+  const crlfBlock = block.replace(/\n/g, "\r\n");
+  const inString = `note = """\n${block}"""\n`;
+  const removable: { name: string; text: string; left: string }[] = [
+    {
+      name: "user's lines added after ours",
+      text: `model = "o3"\n${block}\n[profiles.fast]\nmodel = "o4-mini"\n`,
+      left: 'model = "o3"\n\n[profiles.fast]\nmodel = "o4-mini"\n',
+    },
+    {
+      name: "editor turned the file to CRLF",
+      text: `a = 1\r\n${crlfBlock}[b]\r\nc = 2\r\n`,
+      left: "a = 1\r\n[b]\r\nc = 2\r\n",
+    },
+    { name: "final line break removed", text: `a = 1\n${block.slice(0, -1)}`, left: "a = 1\n" },
+    { name: "our lines also quoted in a string", text: inString + block, left: inString },
+    {
+      name: "other servers stay",
+      text: `${block}[mcp_servers.other]\ncommand = "x"\n`,
+      left: '[mcp_servers.other]\ncommand = "x"\n',
+    },
+  ];
+  for (const c of removable) {
+    assert.deepStrictEqual(remove(c.text), { kind: "remove", text: c.left, empty: false }, c.name);
+    assert.ok(!serverNames(c.left).includes("quillvane"), c.name);
+  }
+
+  const changed: { name: string; text: string }[] = [
+    { name: "absent", text: comments },
+    { name: "args changed", text: block.replace('["mcp"]', '["mcp", "--verbose"]') },
+    { name: "command changed", text: block.replace('command = "quillvane"', 'command = "/opt/quillvane"') },
+    { name: "a key the user wrote under ours", text: `${block}env = { A = "1" }\n` },
+    { name: "same value, other spelling", text: block.replace('["mcp"]', '[ "mcp" ]') },
+    { name: "same value, inline", text: 'mcp_servers.quillvane = { command = "quillvane", args = ["mcp"] }\n' },
+    { name: "indented", text: block.replace("command", "  command") },
+    { name: "servers not a table", text: "mcp_servers = 1\n" },
+    // Our lines stand only inside the string: cutting them would change it.
+    {
+      name: "only quoted in a string",
+      text: `${inString}mcp_servers.quillvane = { command = "quillvane", args = ["mcp"] }\n`,
+    },
+  ];
+  for (const c of changed) {
+    assert.doesNotThrow(() => parse(c.text), c.name);
+    assert.deepStrictEqual(remove(c.text), { kind: "changed" }, c.name);
+  }
+
+  for (const text of ["model = \n", `${block}${block}`]) {
+    assert.deepStrictEqual(remove(text), { kind: "unusable", reason: parseError(text) }, text);
+  }
+});
