@@ -2,7 +2,7 @@
 // Usage: node scripts/pack-vsix.mjs OUTPUT.vsix
 //
 // Rules of the archive:
-// - seven entries in a fixed order, all deflated, no directory entries, no comment;
+// - eight entries in a fixed order, all deflated, no directory entries, no comment;
 // - fixed timestamps and modes, so two builds on any machine and in any time zone
 //   give the same bytes;
 // - an output that already holds those bytes is left untouched, so whatever
@@ -45,7 +45,11 @@ function vsixEntries(extensionDir) {
   }
   // `main` names the module without its extension; the bundle is CommonJS.
   const runtime = path.posix.normalize(pkg.main) + ".js";
-  const fromFolder = ["package.json", "icon.png", "readme.md", "LICENSE.txt", runtime].map((name) => [
+  // The script the editor runs once the extension is uninstalled.
+  const uninstall = /^node \.\/(\S+\.js)$/.exec(pkg.scripts?.["vscode:uninstall"] ?? "")?.[1];
+  if (uninstall === undefined)
+    throw new Error(`${path.join(extensionDir, "package.json")}: no "vscode:uninstall" script`);
+  const fromFolder = ["package.json", "icon.png", "readme.md", "LICENSE.txt", runtime, uninstall].map((name) => [
     "extension/" + name,
     name === "package.json" ? manifestBytes : readFile(path.join(extensionDir, name)),
   ]);

@@ -3,7 +3,9 @@
 // size is read, and the file that was checked is the one replaced. The
 // replacement is a transaction: the new text goes to a temporary file beside
 // the target and is renamed over it, so a failed or interrupted write leaves
-// the original byte for byte and no temporary file behind.
+// the original byte for byte and no temporary file behind. Clients such as
+// Claude Desktop rewrite their own file while they run, so the file is
+// compared with what was read just before it is replaced or deleted.
 import { randomBytes } from "crypto";
 import * as fs from "fs";
 import * as path from "path";
@@ -15,6 +17,9 @@ export interface ConfigFile {
   target: string;
   // The file's text, undefined when there is no file yet.
   text: string | undefined;
+  // The bytes that text was read from, to see whether another program has
+  // changed the file since.
+  bytes: Buffer | undefined;
   // Permission bits to keep, undefined for a new file.
   mode: number | undefined;
 }
@@ -30,8 +35,15 @@ export function openConfigFile(file: string, within?: string): ConfigFile {
     const relative = path.relative(fs.realpathSync(within), target);
     if (relative.startsWith("..") || path.isAbsolute(relative)) throw new Error("links outside the workspace");
   }
-  if (!exists) return { target, text: undefined, mode: undefined };
+  if (!exists) return { target, text: undefined, bytes: undefined, mode: undefined };
   return { target, ...readRegularFile(target) };
+}
+
+// Another program wrote the file between our read and our replacement.
+export class ChangedWhileUpdating extends Error {
+  constructor() {
+    super("changed while being updated");
+  }
 }
 
 // The file's real path; for a file that does not exist yet, its folder's real
@@ -59,21 +71,25 @@ function isEntry(file: string): boolean {
 // Opening without blocking and without following a last link keeps the check
 // and the read on the same file. Windows has neither flag; undefined counts
 // as 0 in the bitwise or.
-function readRegularFile(target: string): { text: string; mode: number } {
+function readRegularFile(target: string): { text: string; bytes: Buffer; mode: number } {
+  const { bytes, mode } = readRegularBytes(target);
+  let text: string;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+  } catch {
+    throw new Error(`read ${target}: not valid UTF-8`);
+  }
+  return { text, bytes, mode };
+}
+
+function readRegularBytes(target: string): { bytes: Buffer; mode: number } {
   if (!fs.statSync(target).isFile()) throw new Error("not a regular file");
   const flags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOFOLLOW;
   const fd = fs.openSync(target, flags);
   try {
     const stat = fs.fstatSync(fd);
     if (!stat.isFile()) throw new Error("not a regular file");
-    const bytes = readAtMost(fd, maxConfigBytes);
-    let text: string;
-    try {
-      text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
-    } catch {
-      throw new Error(`read ${target}: not valid UTF-8`);
-    }
-    return { text, mode: stat.mode & 0o7777 };
+    return { bytes: readAtMost(fd, maxConfigBytes), mode: stat.mode & 0o7777 };
   } finally {
     fs.closeSync(fd);
   }
@@ -114,9 +130,31 @@ export function replaceConfigFile(file: ConfigFile, text: string): void {
     } finally {
       fs.closeSync(fd);
     }
+    assertUnchanged(file);
     fs.renameSync(temporary, file.target);
   } catch (error) {
     fs.rmSync(temporary, { force: true });
     throw error;
   }
+}
+
+// Deletes the checked target, unless it is read-only or has changed since it
+// was read.
+export function deleteConfigFile(file: ConfigFile): void {
+  if (file.mode !== undefined && (file.mode & 0o200) === 0) throw new Error("read-only");
+  assertUnchanged(file);
+  fs.rmSync(file.target);
+}
+
+// A file that appeared, went, grew past the cap or stopped being a regular
+// file has changed too.
+function assertUnchanged(file: ConfigFile): void {
+  let now: Buffer | undefined;
+  try {
+    now = readRegularBytes(file.target).bytes;
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code !== "ENOENT") throw new ChangedWhileUpdating();
+  }
+  const same = now === undefined || file.bytes === undefined ? now === file.bytes : now.equals(file.bytes);
+  if (!same) throw new ChangedWhileUpdating();
 }

@@ -2,6 +2,7 @@
 import * as vscode from "vscode";
 import { checkHardwareHealth } from "./hardwareHealth";
 import { autoConfigureAIEnvironments } from "./mcpRegistration";
+import { removeMCPRegistration } from "./mcpRemovalCommand";
 import { launchProxyGateway } from "./proxyGateway";
 import { showQuickMenu } from "./quickMenu";
 import { repairIssue } from "./repair";
@@ -17,6 +18,7 @@ export function commandTable(output: vscode.OutputChannel): [string, () => Promi
     ["quillvane.hardwareHealth", () => checkHardwareHealth(output)],
     ["quillvane.repairIssue", () => repairIssue(output)],
     ["quillvane.configureMCP", () => autoConfigureAIEnvironments(output)],
+    ["quillvane.removeMCPRegistration", () => removeMCPRegistration(output)],
     ["quillvane.launchProxy", () => launchProxyGateway()],
   ];
 }

@@ -2,7 +2,8 @@
 import * as vscode from "vscode";
 import { commandTable } from "./commandTable";
 import { QuillVaneViewProvider } from "./controlCenter";
-import { autoConfigureAIEnvironments } from "./mcpRegistration";
+import { autoConfigureAIEnvironments, useGlobalStorage } from "./mcpRegistration";
+import { registerMcpServerProvider } from "./mcpServerProvider";
 
 let statusBarItem: vscode.StatusBarItem | undefined;
 
@@ -26,10 +27,14 @@ export function activate(context: vscode.ExtensionContext): void {
       new QuillVaneViewProvider(context.extensionUri, outputChannel),
     ),
   );
+  registerMcpServerProvider(context, outputChannel);
 
   outputChannel.appendLine("[QuillVane] In-Memory AST Slicer & SWE Agent Activated.");
+  useGlobalStorage(context.globalStorageUri.fsPath);
   // Synchronous file work: the quiet pass is complete when this returns.
-  void autoConfigureAIEnvironments(outputChannel, true);
+  if (vscode.workspace.getConfiguration("quillvane").get<boolean>("autoRegisterMCP", true)) {
+    void autoConfigureAIEnvironments(outputChannel, true);
+  }
 }
 
 export function deactivate(): void {

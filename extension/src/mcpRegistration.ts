@@ -1,16 +1,38 @@
 // Registers the backend tool as an MCP server with the AI clients found on
-// this machine and in the open workspace.
+// this machine and in the open workspace, and records each entry it writes so
+// that it can be taken back.
 import * as fs from "fs";
 import * as path from "path";
 import * as vscode from "vscode";
-import { openConfigFile, replaceConfigFile } from "./clientConfigFile";
-import { mcpCandidates } from "./core/mcpCandidates";
-import { addServerEntry } from "./core/mcpEntry";
+import { ChangedWhileUpdating, openConfigFile, replaceConfigFile } from "./clientConfigFile";
+import { addEntry } from "./core/entryFormats";
+import { McpCandidate, mcpCandidates } from "./core/mcpCandidates";
+import { registrationRecordPath } from "./core/recordLocation";
+import { Registration, RegistrationRecord } from "./registrationRecord";
 import { resolveProgram } from "./runTool";
+
+const serverName = "quillvane";
+
+// The editor's global storage folder of this extension, given at activation:
+// other extensions' storage (Cline's) lies beside it.
+let globalStorage: string | undefined;
+
+export function useGlobalStorage(folder: string): void {
+  globalStorage = folder;
+}
+
+// The record of what the passes wrote, or undefined where there is no place
+// for one (no home folder; on Windows no LOCALAPPDATA).
+export function openRegistrationRecord(log: (line: string) => void): RegistrationRecord | undefined {
+  const file = registrationRecordPath({ platform: process.platform, env: process.env });
+  return file === undefined ? undefined : new RegistrationRecord(file, log);
+}
 
 // All file work is synchronous, so a quiet pass is complete on return. A file
 // is only ever written to add our entry; one that cannot take it is named in a
-// "Skipping" line and left as it was.
+// "Skipping" line and left as it was. The quiet pass (at start-up) leaves alone
+// a file whose entry we wrote and the user has since removed; the loud pass
+// (the user's request) writes it again.
 export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, quiet = false): Promise<void> {
   const folders = vscode.workspace.workspaceFolders;
   const candidates = mcpCandidates({
@@ -18,18 +40,17 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
     env: process.env,
     workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
     packages: windowsPackages(process.env.LOCALAPPDATA),
+    globalStorage,
   });
+  const log = (line: string) => output.appendLine(line);
+  const record = new PassRecord(openRegistrationRecord(log), log);
   const configuredPaths: string[] = [];
   let skipped = 0;
   for (const candidate of candidates) {
     // A missing folder means the client is absent; we never create one.
-    if (!fs.existsSync(path.dirname(candidate.path))) continue;
+    if (!fs.existsSync(candidate.folder)) continue;
     try {
-      const file = openConfigFile(candidate.path, candidate.within);
-      const edit = addServerEntry(file.text, candidate.serversKey, "quillvane", candidate.entry);
-      if (edit.kind === "present") continue;
-      if (edit.kind === "unusable") throw new Error(edit.reason);
-      replaceConfigFile(file, edit.text);
+      if (register(candidate, record, quiet) !== "written") continue;
       configuredPaths.push(candidate.path);
       output.appendLine(`[QuillVane] Auto-registered MCP server in: ${candidate.path}`);
     } catch (error) {
@@ -89,4 +110,80 @@ function offerOutput(output: vscode.OutputChannel, shown: Thenable<string | unde
   void shown.then((choice) => {
     if (choice === "View Output") output.show();
   });
+}
+
+// A client that rewrites its own file while we write it gets one more try.
+function register(candidate: McpCandidate, record: PassRecord, quiet: boolean): "written" | "present" | "left" {
+  try {
+    return registerOnce(candidate, record, quiet);
+  } catch (error) {
+    if (!(error instanceof ChangedWhileUpdating)) throw error;
+  }
+  return registerOnce(candidate, record, quiet);
+}
+
+// The entry is recorded before it is written, so no entry of ours exists
+// without its record; a write that fails takes the record back.
+function registerOnce(candidate: McpCandidate, record: PassRecord, quiet: boolean): "written" | "present" | "left" {
+  const file = openConfigFile(candidate.path, candidate.within);
+  const edit = addEntry(candidate.format, file.text, candidate.serversKey, serverName, candidate.entry);
+  if (edit.kind === "present") return "present";
+  if (edit.kind === "unusable") throw new Error(edit.reason);
+  const earlier = record.find(file.target, candidate.serversKey);
+  if (quiet && earlier) {
+    if (!earlier.removedByUser) record.put({ ...earlier, removedByUser: true });
+    return "left";
+  }
+  const registration: Registration = {
+    file: file.target,
+    ...(candidate.within === undefined ? {} : { within: candidate.within }),
+    format: candidate.format,
+    serversKey: candidate.serversKey,
+    name: serverName,
+    value: candidate.entry,
+    createdFile: file.text === undefined,
+    createdServers: edit.createdServers,
+  };
+  record.put(registration);
+  try {
+    replaceConfigFile(file, edit.text);
+  } catch (error) {
+    if (earlier) record.put(earlier);
+    else record.drop(registration);
+    throw error;
+  }
+  return "written";
+}
+
+// The record for one pass. A record that cannot be kept is named once and the
+// pass goes on without it, as where there is no place for one: registering
+// matters more than being able to take it back.
+class PassRecord {
+  constructor(
+    private record: RegistrationRecord | undefined,
+    private readonly log: (line: string) => void,
+  ) {}
+
+  find(file: string, serversKey: string): Registration | undefined {
+    return this.use((r) => r.find(file, serversKey, serverName));
+  }
+
+  put(registration: Registration): void {
+    this.use((r) => r.put(registration));
+  }
+
+  drop(registration: Registration): void {
+    this.use((r) => r.drop(registration));
+  }
+
+  private use<T>(action: (record: RegistrationRecord) => T): T | undefined {
+    if (!this.record) return undefined;
+    try {
+      return action(this.record);
+    } catch (error) {
+      this.log(`[QuillVane] Skipping ${this.record.file}: ${(error as Error).message}`);
+      this.record = undefined;
+      return undefined;
+    }
+  }
 }

@@ -2,6 +2,7 @@
 import * as vscode from "vscode";
 import { checkHardwareHealth } from "./hardwareHealth";
 import { autoConfigureAIEnvironments } from "./mcpRegistration";
+import { removeMCPRegistration } from "./mcpRemovalCommand";
 import { launchProxyGateway } from "./proxyGateway";
 import { repairIssue } from "./repair";
 import { sliceActiveFile } from "./slicing";
@@ -33,6 +34,11 @@ const items: vscode.QuickPickItem[] = [
     detail: "Automatically writes quillvane definitions into Claude Desktop & Cursor",
   },
   {
+    label: "$(trash) Remove MCP Registration",
+    description: "Take back the MCP entries QuillVane wrote",
+    detail: "Removes only the entries still exactly as QuillVane wrote them",
+  },
+  {
     label: "$(server) Launch Transparent AI Proxy (Port 8000)",
     description: "Auto-slice prompts for Cursor, Continue.dev, and Ollama",
     detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)",
@@ -50,6 +56,7 @@ export async function showQuickMenu(output: vscode.OutputChannel): Promise<void>
     ["Autonomous Repair", () => repairIssue(output)],
     ["Check Hardware Health", () => checkHardwareHealth(output)],
     ["Auto-Configure Claude Desktop", () => autoConfigureAIEnvironments(output)],
+    ["Remove MCP Registration", () => removeMCPRegistration(output)],
     ["Launch Transparent AI Proxy", () => launchProxyGateway()],
   ];
   const action = actions.find(([text]) => picked.label.includes(text));

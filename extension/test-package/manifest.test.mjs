@@ -46,7 +46,7 @@ test("the issue tracker and home page follow from the repository address", () =>
 
 test("every command is in the palette, in order, without a condition", () => {
   const commands = pkg.contributes.commands;
-  assert.equal(commands.length, 6);
+  assert.equal(commands.length, 7);
   for (const c of commands) {
     assert.deepEqual(Object.keys(c), ["command", "title", "category", "icon"]);
     assert.equal(c.category, "QuillVane");
@@ -72,6 +72,7 @@ test("the runtime-only identifiers stay undeclared", () => {
     "quillvane.tokenBudget",
     "quillvane.ollamaModel",
     "quillvane.ollamaHost",
+    "quillvane.autoRegisterMCP",
   ]);
 });
 
@@ -90,7 +91,7 @@ test("the details page lists every setting with the manifest default", () => {
   }
 });
 
-test("the details page names five declared commands, leaving out the proxy", () => {
+test("the details page names six declared commands, leaving out the proxy", () => {
   const titles = [...readme.matchAll(/^\| `(QuillVane: [^`]+)` \|/gm)].map((m) => m[1]);
   const declared = new Map(pkg.contributes.commands.map((c) => [c.title, c.command]));
   assert.deepEqual(
@@ -101,6 +102,7 @@ test("the details page names five declared commands, leaving out the proxy", () 
       "quillvane.repairIssue",
       "quillvane.hardwareHealth",
       "quillvane.configureMCP",
+      "quillvane.removeMCPRegistration",
     ],
   );
 });

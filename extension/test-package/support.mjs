@@ -9,7 +9,14 @@ import yauzl from "yauzl";
 
 export const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const PACKER = path.join(EXTENSION_DIR, "scripts", "pack-vsix.mjs");
-export const PACKAGE_FILES = ["package.json", "icon.png", "readme.md", "LICENSE.txt", "out/extension.js"];
+export const PACKAGE_FILES = [
+  "package.json",
+  "icon.png",
+  "readme.md",
+  "LICENSE.txt",
+  "out/extension.js",
+  "out/uninstall.js",
+];
 
 // The [Content_Types].xml of the package's entries.
 export const CONTENT_TYPES =

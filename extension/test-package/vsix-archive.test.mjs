@@ -22,6 +22,7 @@ const ENTRY_NAMES = [
   "extension/readme.md",
   "extension/LICENSE.txt",
   "extension/out/extension.js",
+  "extension/out/uninstall.js",
 ];
 
 const SOURCE = "https://github.com/wrenfold/quillvane-ai.git";
@@ -71,7 +72,7 @@ const GALLERY_MANIFEST = [
 const DOS_DATE = (0 << 9) | (1 << 5) | 1;
 const DOS_TIME = 0;
 
-test("the packed VSIX holds the seven entries in order, deflated, with fixed stamps and modes", async (t) => {
+test("the packed VSIX holds the eight entries in order, deflated, with fixed stamps and modes", async (t) => {
   const output = path.join(tempDir(t), "package.vsix");
   const run = runPacker([output]);
   assert.equal(run.status, 0, run.stderr);

@@ -13,8 +13,14 @@ import {
   waitFor,
 } from "./support/editor";
 
+interface Context {
+  subscriptions: { dispose(): unknown }[];
+  extensionUri: fake.Uri;
+  globalStorageUri: fake.Uri;
+}
+
 interface Extension {
-  activate(context: { subscriptions: { dispose(): unknown }[]; extensionUri: fake.Uri }): void;
+  activate(context: Context): void;
   deactivate(): void;
 }
 
@@ -31,22 +37,33 @@ const commandIds = [
   "quillvane.hardwareHealth",
   "quillvane.repairIssue",
   "quillvane.configureMCP",
+  "quillvane.removeMCPRegistration",
   "quillvane.launchProxy",
 ];
+
+// The context the editor gives: its storage folder per extension lies in a
+// folder shared by all extensions.
+function context(): Context {
+  return {
+    subscriptions: [],
+    extensionUri: fake.Uri.file(extensionRoot),
+    globalStorageUri: fake.Uri.file(path.join(tempDir("storage"), "wrenfold.quillvane-ai")),
+  };
+}
 
 // Activates in a clean editor with an empty home folder.
 function activate(extension: Extension): void {
   freshEditor();
-  extension.activate({ subscriptions: [], extensionUri: fake.Uri.file(extensionRoot) });
+  extension.activate(context());
 }
 
 for (const [build, load] of builds) {
-  test(`${build}: activate creates the channel, the status-bar entry, seven commands and the view`, () => {
+  test(`${build}: activate creates the channel, the status-bar entry, eight commands and the view`, () => {
     const extension = load();
     const home = freshEditor();
     fs.mkdirSync(path.join(home, ".cursor"));
-    const context = { subscriptions: [] as { dispose(): unknown }[], extensionUri: fake.Uri.file(extensionRoot) };
-    extension.activate(context);
+    const given = context();
+    extension.activate(given);
 
     const [output] = fake.recorded.channels;
     assert.strictEqual(output.name, "QuillVane");
@@ -73,8 +90,8 @@ for (const [build, load] of builds) {
     assert.deepStrictEqual([...fake.recorded.commands.keys()], commandIds);
     assert.deepStrictEqual([...fake.recorded.providers.keys()], ["quillvane.controlCenter"]);
     // Everything registered goes to the subscriptions, so the editor disposes it.
-    assert.deepStrictEqual(context.subscriptions, fake.recorded.disposables);
-    assert.strictEqual(context.subscriptions.length, 10);
+    assert.deepStrictEqual(given.subscriptions, fake.recorded.disposables);
+    assert.strictEqual(given.subscriptions.length, 11);
 
     extension.deactivate();
     assert.strictEqual(item.disposed, true);
@@ -98,7 +115,7 @@ for (const [build, load] of builds) {
     assert.ok(messages().includes("QuillVane MCP is already configured in all active AI environments."));
   });
 
-  test(`${build}: the quick menu lists six actions and runs the one picked`, async () => {
+  test(`${build}: the quick menu lists seven actions and runs the one picked`, async () => {
     const extension = load();
     const labels = [
       "$(graph) Slice Context for Active File",
@@ -106,6 +123,7 @@ for (const [build, load] of builds) {
       "$(tools) Autonomous Repair with Local Ollama",
       "$(dashboard) Check Hardware Health & VRAM",
       "$(plug) Auto-Configure Claude Desktop & Cursor MCP",
+      "$(trash) Remove MCP Registration",
       "$(server) Launch Transparent AI Proxy (Port 8000)",
     ];
     const effects: [string, (calls: () => { argv: string[] }[]) => boolean][] = [
@@ -124,7 +142,8 @@ for (const [build, load] of builds) {
           calls()[0]?.argv[0] === "info" && messages().some((m) => m.startsWith("QuillVane Hardware Status: ")),
       ],
       [labels[4], () => messages().includes("QuillVane MCP is already configured in all active AI environments.")],
-      [labels[5], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
+      [labels[5], () => messages().includes("QuillVane has no MCP registration of its own to remove.")],
+      [labels[6], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
     ];
     for (const [label, happened] of effects) {
       activate(extension);
@@ -168,6 +187,11 @@ for (const [build, load] of builds) {
       },
       {
         label: labels[5],
+        description: "Take back the MCP entries QuillVane wrote",
+        detail: "Removes only the entries still exactly as QuillVane wrote them",
+      },
+      {
+        label: labels[6],
         description: "Auto-slice prompts for Cursor, Continue.dev, and Ollama",
         detail: "Zero-touch OpenAI-compatible gateway (cuts prompt tokens by 97.1%)",
       },
@@ -186,5 +210,20 @@ for (const [build, load] of builds) {
       ],
       [[], [], [], [], ["[QuillVane] In-Memory AST Slicer & SWE Agent Activated."], []],
     );
+  });
+
+  test(`${build}: with quillvane.autoRegisterMCP off, activation writes nothing; the command still does`, async () => {
+    const extension = load();
+    const home = freshEditor();
+    fs.mkdirSync(path.join(home, ".cursor"));
+    fake.settings.user["quillvane.autoRegisterMCP"] = false;
+    extension.activate(context());
+    assert.deepStrictEqual(fake.recorded.channels[0].lines, [
+      "[QuillVane] In-Memory AST Slicer & SWE Agent Activated.",
+    ]);
+    assert.deepStrictEqual(fs.readdirSync(path.join(home, ".cursor")), []);
+
+    await fake.commands.executeCommand("quillvane.configureMCP");
+    assert.ok(fs.existsSync(path.join(home, ".cursor", "mcp.json")));
   });
 }

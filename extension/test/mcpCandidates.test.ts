@@ -1,6 +1,19 @@
 import * as assert from "assert";
+import * as path from "path";
 import { test } from "node:test";
 import { mcpCandidates } from "../src/core/mcpCandidates";
+
+// The clients after Claude Desktop and Cursor, where their variables do not
+// say otherwise: all in the home folder.
+const homeClients = (home: string, p: path.PlatformPath = path.posix) => [
+  p.join(home, ".claude.json"),
+  p.join(home, ".codex", "config.toml"),
+  p.join(home, ".gemini", "settings.json"),
+  p.join(home, ".codeium", "windsurf", "mcp_config.json"),
+  p.join(home, ".cline", "data", "settings", "cline_mcp_settings.json"),
+  p.join(home, ".lmstudio", "mcp.json"),
+];
+const windowsHome = homeClients("C:\\Users\\ana", path.win32);
 
 test("candidate files per system, joined in that system's path flavour", () => {
   const cases: {
@@ -21,6 +34,7 @@ test("candidate files per system, joined in that system's path flavour", () => {
         "C:\\Users\\ana\\.cursor\\mcp.json",
         "D:\\src\\app\\.cursor\\mcp.json",
         "D:\\src\\app\\.vscode\\mcp.json",
+        ...windowsHome,
       ],
     },
     {
@@ -37,6 +51,7 @@ test("candidate files per system, joined in that system's path flavour", () => {
         "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_pzs8sxrjxfjjc\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
         "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_zz\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
         "C:\\Users\\ana\\.cursor\\mcp.json",
+        ...windowsHome,
       ],
     },
     {
@@ -47,6 +62,7 @@ test("candidate files per system, joined in that system's path flavour", () => {
       want: [
         "C:\\Users\\ana\\AppData\\Roaming\\Claude\\claude_desktop_config.json",
         "C:\\Users\\ana\\.cursor\\mcp.json",
+        ...windowsHome,
       ],
     },
     {
@@ -57,13 +73,14 @@ test("candidate files per system, joined in that system's path flavour", () => {
       want: [
         "C:\\Users\\ana\\AppData\\Local\\Packages\\Claude_pzs8sxrjxfjjc\\LocalCache\\Roaming\\Claude\\claude_desktop_config.json",
         "C:\\Users\\ana\\.cursor\\mcp.json",
+        ...windowsHome,
       ],
     },
     {
       name: "Windows without APPDATA",
       platform: "win32",
       env: { USERPROFILE: "C:\\Users\\ana" },
-      want: ["C:\\Users\\ana\\.cursor\\mcp.json"],
+      want: ["C:\\Users\\ana\\.cursor\\mcp.json", ...windowsHome],
     },
     {
       name: "macOS",
@@ -76,13 +93,18 @@ test("candidate files per system, joined in that system's path flavour", () => {
         "/Users/ana/.cursor/mcp.json",
         "/Users/ana/src/app/.cursor/mcp.json",
         "/Users/ana/src/app/.vscode/mcp.json",
+        ...homeClients("/Users/ana"),
       ],
     },
     {
       name: "Linux, HOME empty, USERPROFILE set",
       platform: "linux",
       env: { HOME: "", USERPROFILE: "/home/ana" },
-      want: ["/home/ana/.config/Claude/claude_desktop_config.json", "/home/ana/.cursor/mcp.json"],
+      want: [
+        "/home/ana/.config/Claude/claude_desktop_config.json",
+        "/home/ana/.cursor/mcp.json",
+        ...homeClients("/home/ana"),
+      ],
     },
     // Without a home, no candidate may land below the host's working directory.
     {
@@ -118,5 +140,108 @@ test("candidate files per system, joined in that system's path flavour", () => {
       c.want.map((p) => (c.root !== undefined && p.startsWith(c.root) ? c.root : undefined)),
       c.name,
     );
+  }
+});
+
+test("each client's folder, format, servers key and entry; the variables that move Claude Code and Codex", () => {
+  const stdio = { command: "quillvane", args: ["mcp"] };
+  const typed = { type: "stdio", ...stdio };
+  const cases: {
+    name: string;
+    env: Record<string, string>;
+    globalStorage?: string;
+    want: { path: string; folder: string; format: string; serversKey: string; entry: object }[];
+  }[] = [
+    {
+      name: "defaults, with the editor's storage beside Cline's",
+      env: { HOME: "/home/ana" },
+      globalStorage: "/home/ana/.config/Code/User/globalStorage/wrenfold.quillvane-ai",
+      want: [
+        ["/home/ana/.config/Claude/claude_desktop_config.json", "/home/ana/.config/Claude", "mcpServers", stdio],
+        ["/home/ana/.cursor/mcp.json", "/home/ana/.cursor", "mcpServers", stdio],
+        ["/home/ana/.claude.json", "/home/ana/.claude", "mcpServers", typed],
+        ["/home/ana/.codex/config.toml", "/home/ana/.codex", "mcp_servers", stdio],
+        ["/home/ana/.gemini/settings.json", "/home/ana/.gemini", "mcpServers", stdio],
+        ["/home/ana/.codeium/windsurf/mcp_config.json", "/home/ana/.codeium/windsurf", "mcpServers", stdio],
+        [
+          "/home/ana/.cline/data/settings/cline_mcp_settings.json",
+          "/home/ana/.cline/data/settings",
+          "mcpServers",
+          stdio,
+        ],
+        [
+          "/home/ana/.config/Code/User/globalStorage/saoudrizwan.claude-dev/settings/cline_mcp_settings.json",
+          "/home/ana/.config/Code/User/globalStorage/saoudrizwan.claude-dev/settings",
+          "mcpServers",
+          stdio,
+        ],
+        ["/home/ana/.lmstudio/mcp.json", "/home/ana/.lmstudio", "mcpServers", stdio],
+      ].map(([p, folder, serversKey, entry]) => ({
+        path: p as string,
+        folder: folder as string,
+        format: serversKey === "mcp_servers" ? "toml" : "json",
+        serversKey: serversKey as string,
+        entry: entry as object,
+      })),
+    },
+    {
+      name: "CLAUDE_CONFIG_DIR and CODEX_HOME set",
+      env: { HOME: "/home/ana", CLAUDE_CONFIG_DIR: "/cfg/claude", CODEX_HOME: "/cfg/codex" },
+      want: [
+        {
+          path: "/cfg/claude/.claude.json",
+          folder: "/cfg/claude",
+          format: "json",
+          serversKey: "mcpServers",
+          entry: typed,
+        },
+        {
+          path: "/cfg/codex/config.toml",
+          folder: "/cfg/codex",
+          format: "toml",
+          serversKey: "mcp_servers",
+          entry: stdio,
+        },
+      ],
+    },
+    {
+      name: "CLAUDE_CONFIG_DIR and CODEX_HOME without a home",
+      env: { CLAUDE_CONFIG_DIR: "/cfg/claude", CODEX_HOME: "/cfg/codex" },
+      want: [
+        {
+          path: "/cfg/claude/.claude.json",
+          folder: "/cfg/claude",
+          format: "json",
+          serversKey: "mcpServers",
+          entry: typed,
+        },
+        {
+          path: "/cfg/codex/config.toml",
+          folder: "/cfg/codex",
+          format: "toml",
+          serversKey: "mcp_servers",
+          entry: stdio,
+        },
+      ],
+    },
+  ];
+  for (const c of cases) {
+    const candidates = mcpCandidates({
+      platform: "linux",
+      env: c.env,
+      workspaceRoot: undefined,
+      packages: [],
+      globalStorage: c.globalStorage,
+    }).map(({ path: p, folder, format, serversKey, entry }) => ({ path: p, folder, format, serversKey, entry }));
+    const moved = c.want.map((w) => w.path);
+    assert.deepStrictEqual(
+      c.name.startsWith("defaults") ? candidates : candidates.filter((x) => moved.includes(x.path)),
+      c.want,
+      c.name,
+    );
+    if (!c.name.startsWith("defaults")) {
+      assert.ok(!candidates.some((x) => x.path.endsWith(".claude.json") && !moved.includes(x.path)), c.name);
+      assert.ok(!candidates.some((x) => x.path.endsWith("config.toml") && !moved.includes(x.path)), c.name);
+    }
   }
 });

@@ -2,20 +2,25 @@
 import * as path from "path";
 import { homeFolder } from "./homeFolder";
 
+export type EntryFormat = "json" | "toml";
+
 export interface McpCandidate {
   path: string;
+  // The folder whose presence means the client is installed; we never create it.
+  folder: string;
+  format: EntryFormat;
   serversKey: string;
-  entry: unknown;
+  entry: { command: string; args: string[] };
   // For a workspace's own files, the root they must stay in.
   within?: string;
 }
 
-// Claude Desktop and Cursor read servers from "mcpServers" as
-// {"command", "args"}. The editor reads a workspace's .vscode/mcp.json only
-// under "servers", with the transport named, so an entry under "mcpServers"
-// there would never be seen.
+// Most clients read servers from "mcpServers" as {"command", "args"}. The
+// editor reads a workspace's .vscode/mcp.json only under "servers", with the
+// transport named, so an entry under "mcpServers" there would never be seen;
+// Claude Code's own file names the transport too.
 const clientEntry = { command: "quillvane", args: ["mcp"] };
-const editorEntry = { type: "stdio", command: "quillvane", args: ["mcp"] };
+const typedEntry = { type: "stdio", command: "quillvane", args: ["mcp"] };
 
 export interface CandidateEnvironment {
   platform: NodeJS.Platform;
@@ -24,6 +29,9 @@ export interface CandidateEnvironment {
   // Windows: the names in %LOCALAPPDATA%\Packages, where packaged apps keep
   // their files; empty elsewhere.
   packages: readonly string[];
+  // This extension's global storage folder, beside which other extensions
+  // keep theirs; undefined when the editor gave none.
+  globalStorage?: string;
 }
 
 // Paths are joined in the flavour of `platform`, so every system's list can be
@@ -37,34 +45,68 @@ export interface CandidateEnvironment {
 // each is a candidate: the classic file, then each Claude_* package's file,
 // sorted by name. A package without that folder is skipped like any absent
 // client.
-export function mcpCandidates({ platform, env, workspaceRoot, packages }: CandidateEnvironment): McpCandidate[] {
+export function mcpCandidates({
+  platform,
+  env,
+  workspaceRoot,
+  packages,
+  globalStorage,
+}: CandidateEnvironment): McpCandidate[] {
   const paths = platform === "win32" ? path.win32 : path.posix;
   const home = homeFolder(env);
-  const client = (file: string): McpCandidate => ({ path: file, serversKey: "mcpServers", entry: clientEntry });
+  const json = (file: string, entry = clientEntry, folder = paths.dirname(file)): McpCandidate => ({
+    path: file,
+    folder,
+    format: "json",
+    serversKey: "mcpServers",
+    entry,
+  });
   const candidates: McpCandidate[] = [];
   if (platform === "win32") {
-    if (env.APPDATA) candidates.push(client(paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
+    if (env.APPDATA) candidates.push(json(paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
     if (env.LOCALAPPDATA) {
       const claudePackages = packages.filter((name) => name.toLowerCase().startsWith("claude_")).sort();
       for (const name of claudePackages) {
         const folder = paths.join(env.LOCALAPPDATA, "Packages", name, "LocalCache", "Roaming", "Claude");
-        candidates.push(client(paths.join(folder, "claude_desktop_config.json")));
+        candidates.push(json(paths.join(folder, "claude_desktop_config.json")));
       }
     }
   } else if (home && platform === "darwin") {
-    candidates.push(client(paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
+    candidates.push(json(paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
   } else if (home) {
-    candidates.push(client(paths.join(home, ".config", "Claude", "claude_desktop_config.json")));
+    candidates.push(json(paths.join(home, ".config", "Claude", "claude_desktop_config.json")));
   }
-  if (home) candidates.push(client(paths.join(home, ".cursor", "mcp.json")));
+  if (home) candidates.push(json(paths.join(home, ".cursor", "mcp.json")));
   if (workspaceRoot !== undefined) {
-    candidates.push({ ...client(paths.join(workspaceRoot, ".cursor", "mcp.json")), within: workspaceRoot });
+    candidates.push({ ...json(paths.join(workspaceRoot, ".cursor", "mcp.json")), within: workspaceRoot });
     candidates.push({
-      path: paths.join(workspaceRoot, ".vscode", "mcp.json"),
+      ...json(paths.join(workspaceRoot, ".vscode", "mcp.json"), typedEntry),
       serversKey: "servers",
-      entry: editorEntry,
       within: workspaceRoot,
     });
   }
+
+  // Claude Code keeps its state, servers included, in .claude.json beside its
+  // folder in the home folder, or inside the folder CLAUDE_CONFIG_DIR names.
+  if (env.CLAUDE_CONFIG_DIR) {
+    candidates.push(json(paths.join(env.CLAUDE_CONFIG_DIR, ".claude.json"), typedEntry));
+  } else if (home) {
+    candidates.push(json(paths.join(home, ".claude.json"), typedEntry, paths.join(home, ".claude")));
+  }
+  const codexHome = env.CODEX_HOME || (home ? paths.join(home, ".codex") : "");
+  if (codexHome) {
+    const file = paths.join(codexHome, "config.toml");
+    candidates.push({ ...json(file), format: "toml", serversKey: "mcp_servers" });
+  }
+  if (home) {
+    candidates.push(json(paths.join(home, ".gemini", "settings.json")));
+    candidates.push(json(paths.join(home, ".codeium", "windsurf", "mcp_config.json")));
+    candidates.push(json(paths.join(home, ".cline", "data", "settings", "cline_mcp_settings.json")));
+  }
+  if (globalStorage) {
+    const cline = paths.join(paths.dirname(globalStorage), "saoudrizwan.claude-dev", "settings");
+    candidates.push(json(paths.join(cline, "cline_mcp_settings.json")));
+  }
+  if (home) candidates.push(json(paths.join(home, ".lmstudio", "mcp.json")));
   return candidates;
 }

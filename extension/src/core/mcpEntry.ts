@@ -1,12 +1,14 @@
 // Adds our MCP server entry to the text of an AI client's JSON configuration
-// file, changing nothing else that the file says.
+// file, or takes it back out, changing nothing else that the file says.
 //
 // The text is validated with JSON.parse (its error text is what the user sees)
 // and its structure is taken from jsonc-parser's syntax tree, which keeps the
 // members in the order they stand and each number literal as written; a plain
 // object would move integer-like keys ("2", "10") to the front and turn
 // 12345678901234567890 or 1e400 into other numbers.
+import { isDeepStrictEqual } from "util";
 import { parseTree, printParseErrorCode, Node, ParseError } from "jsonc-parser";
+import type { EntryEdit, RemovalEdit } from "./entryEdit";
 
 type Tree = ObjectTree | ArrayTree | ScalarTree;
 interface ObjectTree {
@@ -22,8 +24,6 @@ interface ScalarTree {
   text: string; // as written back
   value: unknown; // for JavaScript's truthiness
 }
-
-export type EntryEdit = { kind: "add"; text: string } | { kind: "present" } | { kind: "unusable"; reason: string };
 
 // `text` is the file's content, undefined when the file does not exist.
 // Members under `serversKey` whose value is null, false, 0 or "" count as
@@ -41,6 +41,7 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
   if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
 
   let servers = lastMember(document, serversKey);
+  const createdServers = !servers || isFalsy(servers.value);
   if (!servers) {
     servers = { key: serversKey, value: { kind: "object", members: [] } };
     document.members.push(servers);
@@ -53,7 +54,32 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
   if (existing && !isFalsy(existing.value)) return { kind: "present" };
   if (existing) existing.value = fromValue(entry);
   else servers.value.members.push({ key: name, value: fromValue(entry) });
-  return { kind: "add", text: render(document, "") };
+  return { kind: "add", text: render(document, ""), createdServers };
+}
+
+// Takes `name` out of `serversKey` while its value still equals `entry` as
+// JSON (the order of its members aside). The servers object goes too when the
+// adding made it (`createdServers`) and it is left empty.
+export function removeServerEntry(
+  text: string,
+  serversKey: string,
+  name: string,
+  entry: unknown,
+  createdServers: boolean,
+): RemovalEdit {
+  const parsed = parseStrictly(text);
+  if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
+  const document = parsed.tree;
+  if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
+  const servers = lastMember(document, serversKey);
+  if (!servers || servers.value.kind !== "object") return { kind: "changed" };
+  const member = lastMember(servers.value, name);
+  if (!member || !isDeepStrictEqual(JSON.parse(render(member.value, "")), entry)) return { kind: "changed" };
+  servers.value.members.splice(servers.value.members.lastIndexOf(member), 1);
+  if (createdServers && servers.value.members.length === 0) {
+    document.members.splice(document.members.lastIndexOf(servers), 1);
+  }
+  return { kind: "remove", text: render(document, ""), empty: document.members.length === 0 };
 }
 
 function parseStrictly(text: string): { tree: Tree } | { reason: string } {

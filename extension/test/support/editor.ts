@@ -35,11 +35,15 @@ export function tempDir(prefix: string): string {
   return fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
 }
 
-// A clean editor and an empty home folder; returns the home folder.
+// A clean editor and an empty home folder; returns the home folder. The
+// machine's own client and record locations play no part: on Windows the
+// record lives under LOCALAPPDATA, elsewhere under the home folder.
 export function freshEditor(): string {
   fake.reset();
   const home = tempDir("home");
   process.env.HOME = home;
+  for (const name of ["XDG_STATE_HOME", "CLAUDE_CONFIG_DIR", "CODEX_HOME"]) delete process.env[name];
+  if (process.platform === "win32") process.env.LOCALAPPDATA = tempDir("local");
   return home;
 }
 

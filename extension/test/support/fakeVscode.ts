@@ -24,6 +24,11 @@ export enum ProgressLocation {
   Window = 10,
   Notification = 15,
 }
+export enum ConfigurationTarget {
+  Global = 1,
+  Workspace = 2,
+  WorkspaceFolder = 3,
+}
 export enum ViewColumn {
   Beside = -2,
   Active = -1,
@@ -33,6 +38,75 @@ export interface RecordedDisposable {
   what: string;
   disposed: boolean;
   dispose(): void;
+}
+
+// The editor's version; the pinned API's unless a test sets another.
+export let version = "1.80.0";
+export function setVersion(value: string): void {
+  version = value;
+}
+
+// Listeners of one event; each subscription is a recorded disposable, and a
+// disposed one hears nothing more.
+function listeners<T>(what: string) {
+  const all = new Set<(value: T) => unknown>();
+  return {
+    event: (listener: (value: T) => unknown): RecordedDisposable => {
+      all.add(listener);
+      const d = disposable(`${what} listener`);
+      const dispose = d.dispose.bind(d);
+      d.dispose = () => {
+        dispose();
+        all.delete(listener);
+      };
+      return d;
+    },
+    fire: (value: T): void => {
+      for (const listener of [...all]) listener(value);
+    },
+  };
+}
+
+export class EventEmitter<T> implements RecordedDisposable {
+  readonly what = "event emitter";
+  disposed = false;
+  private readonly heard = listeners<T>("event");
+  readonly event = (listener: (value: T) => unknown) => this.heard.event(listener);
+  constructor() {
+    recorded.disposables.push(this);
+  }
+  fire(value: T): void {
+    if (!this.disposed) this.heard.fire(value);
+  }
+  dispose(): void {
+    this.disposed = true;
+  }
+}
+
+export class RelativePattern {
+  constructor(
+    readonly base: { uri: Uri } | Uri | string,
+    readonly pattern: string,
+  ) {}
+}
+
+export interface FakeWatcher extends RecordedDisposable {
+  pattern: RelativePattern | string;
+  onDidCreate(listener: (uri: Uri) => unknown): RecordedDisposable;
+  onDidChange(listener: (uri: Uri) => unknown): RecordedDisposable;
+  onDidDelete(listener: (uri: Uri) => unknown): RecordedDisposable;
+  // What the editor reports for a file the watcher covers.
+  report(kind: "create" | "change" | "delete", uri: Uri): void;
+}
+
+export class McpStdioServerDefinition {
+  constructor(
+    readonly label: string,
+    public command: string,
+    public args: string[] = [],
+    public env: Record<string, string | number | null> = {},
+    public version?: string,
+  ) {}
 }
 
 export interface Notification {
@@ -90,6 +164,8 @@ export const answers = {
   openTextDocument: (_options: { content?: string; language?: string }): Error | undefined => undefined,
   // Lets a test make the clipboard refuse a write.
   clipboard: (_text: string): Error | undefined => undefined,
+  // Lets a test make the MCP provider registration throw.
+  registerMcpProvider: (_id: string): Error | undefined => undefined,
 };
 
 export const recorded = {
@@ -104,6 +180,8 @@ export const recorded = {
   statusBarItems: [] as FakeStatusBarItem[],
   commands: new Map<string, (...args: unknown[]) => unknown>(),
   providers: new Map<string, unknown>(),
+  mcpProviders: new Map<string, unknown>(),
+  watchers: [] as FakeWatcher[],
   progress: [] as Progress[],
   disposables: [] as RecordedDisposable[],
 };
@@ -237,8 +315,38 @@ export const window = {
   },
 };
 
+type ConfigurationChange = { affectsConfiguration(section: string): boolean };
+const configurationListeners = () => listeners<ConfigurationChange>("configuration");
+let configurationChanges = configurationListeners();
+
+// Tells the extension that the setting `key` ("quillvane.binaryPath") changed.
+export function changeSetting(key: string): void {
+  configurationChanges.fire({
+    affectsConfiguration: (section: string) => key === section || key.startsWith(`${section}.`),
+  });
+}
+
 export const workspace = {
   workspaceFolders: undefined as { uri: Uri; name: string; index: number }[] | undefined,
+  onDidChangeConfiguration: (listener: (change: ConfigurationChange) => unknown) =>
+    configurationChanges.event(listener),
+  createFileSystemWatcher(pattern: RelativePattern | string): FakeWatcher {
+    const created = listeners<Uri>("file created");
+    const changed = listeners<Uri>("file changed");
+    const deleted = listeners<Uri>("file deleted");
+    const watcher: FakeWatcher = Object.assign(disposable("file system watcher"), {
+      pattern,
+      onDidCreate: created.event,
+      onDidChange: changed.event,
+      onDidDelete: deleted.event,
+      report(kind: "create" | "change" | "delete", uri: Uri) {
+        if (watcher.disposed) return;
+        ({ create: created, change: changed, delete: deleted })[kind].fire(uri);
+      },
+    });
+    recorded.watchers.push(watcher);
+    return watcher;
+  },
   getConfiguration(section?: string) {
     const full = (key: string) => (section ? `${section}.${key}` : key);
     return {
@@ -255,6 +363,11 @@ export const workspace = {
           globalValue: settings.user[k] as T | undefined,
           workspaceValue: settings.workspace[k] as T | undefined,
         };
+      },
+      update(key: string, value: unknown, target?: ConfigurationTarget | boolean): Promise<void> {
+        const where = target === ConfigurationTarget.Global || target === true ? settings.user : settings.workspace;
+        where[full(key)] = value;
+        return Promise.resolve();
       },
     };
   },
@@ -284,6 +397,15 @@ export const commands = {
   },
 };
 
+export const lm = {
+  registerMcpServerDefinitionProvider(id: string, provider: unknown) {
+    const failure = answers.registerMcpProvider(id);
+    if (failure) throw failure;
+    recorded.mcpProviders.set(id, provider);
+    return disposable(`MCP server definition provider ${id}`);
+  },
+};
+
 export const env = {
   shell: "",
   clipboard: {
@@ -302,6 +424,7 @@ export function reset(): void {
   answers.inputBox = () => undefined;
   answers.openTextDocument = () => undefined;
   answers.clipboard = () => undefined;
+  answers.registerMcpProvider = () => undefined;
   recorded.notifications = [];
   recorded.quickPicks = [];
   recorded.inputBoxes = [];
@@ -313,6 +436,8 @@ export function reset(): void {
   recorded.statusBarItems = [];
   recorded.commands.clear();
   recorded.providers.clear();
+  recorded.mcpProviders.clear();
+  recorded.watchers = [];
   recorded.progress = [];
   recorded.disposables = [];
   settings.user = {};
@@ -320,4 +445,6 @@ export function reset(): void {
   window.activeTextEditor = undefined;
   workspace.workspaceFolders = undefined;
   env.shell = "";
+  version = "1.80.0";
+  configurationChanges = configurationListeners();
 }

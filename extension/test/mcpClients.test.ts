@@ -1,0 +1,331 @@
+// Every AI client's file the registration pass may write, each with a file of
+// the shape the client itself writes, through the real pass on real files.
+// Runs on Windows Node too, where the home folder is USERPROFILE.
+import * as assert from "assert";
+import * as fs from "fs";
+import * as path from "path";
+import { test } from "node:test";
+import { parse as parseToml } from "smol-toml";
+import { channel, fake, freshEditor, openWorkspace, tempDir } from "./support/editor";
+import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcpRegistration";
+
+const stdio = { command: "quillvane", args: ["mcp"] };
+const typed = { type: "stdio", command: "quillvane", args: ["mcp"] };
+
+interface Places {
+  home: string;
+  appData: string;
+  root: string;
+  storage: string;
+}
+
+interface Client {
+  name: string;
+  file: (p: Places) => string;
+  format: "json" | "toml";
+  serversKey: string;
+  entry: object;
+  // A file as the client writes it, with servers and settings of its own.
+  text: string;
+}
+
+const clients: Client[] = [
+  {
+    name: "Claude Desktop",
+    file: ({ home, appData }) =>
+      process.platform === "win32"
+        ? path.join(appData, "Claude", "claude_desktop_config.json")
+        : path.join(home, ".config", "Claude", "claude_desktop_config.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: JSON.stringify(
+      {
+        mcpServers: {
+          filesystem: {
+            command: "npx",
+            args: ["-y", "@modelcontextprotocol/server-filesystem", "/Users/ana/Desktop"],
+          },
+        },
+        globalShortcut: "Alt+Space",
+      },
+      null,
+      2,
+    ),
+  },
+  {
+    name: "Cursor, per user",
+    file: ({ home }) => path.join(home, ".cursor", "mcp.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: '{"mcpServers":{"github":{"command":"npx","args":["-y","@modelcontextprotocol/server-github"],"env":{"GITHUB_PERSONAL_ACCESS_TOKEN":"${env:GITHUB_TOKEN}"}}}}',
+  },
+  {
+    name: "Cursor, per workspace",
+    file: ({ root }) => path.join(root, ".cursor", "mcp.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: '{\n  "mcpServers": {\n    "postgres": { "url": "http://localhost:3000/sse" }\n  }\n}\n',
+  },
+  {
+    name: "the editor, per workspace",
+    file: ({ root }) => path.join(root, ".vscode", "mcp.json"),
+    format: "json",
+    serversKey: "servers",
+    entry: typed,
+    text: JSON.stringify(
+      {
+        inputs: [{ type: "promptString", id: "api-key", description: "Fetch API key", password: true }],
+        servers: { fetch: { type: "stdio", command: "uvx", args: ["mcp-server-fetch"] } },
+      },
+      null,
+      "\t",
+    ),
+  },
+  {
+    name: "Claude Code",
+    file: ({ home }) => path.join(home, ".claude.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: typed,
+    text: JSON.stringify({
+      numStartups: 42,
+      installMethod: "native",
+      autoUpdates: false,
+      tipsHistory: { "new-user-warmup": 1, "ide-hotkey": 7 },
+      userID: "3f2a9c0e5b7d41a6",
+      projects: {
+        "/home/ana/src/app": {
+          allowedTools: [],
+          mcpServers: {},
+          hasTrustDialogAccepted: true,
+          lastCost: 0.0123456789,
+        },
+      },
+      mcpServers: { sentry: { type: "http", url: "https://mcp.sentry.dev/mcp" } },
+      firstStartTime: "2026-01-05T09:12:44.120Z",
+    }),
+  },
+  {
+    name: "Codex",
+    file: ({ home }) => path.join(home, ".codex", "config.toml"),
+    format: "toml",
+    serversKey: "mcp_servers",
+    entry: stdio,
+    text: [
+      'model = "gpt-5-codex"',
+      'approval_policy = "on-request"',
+      "",
+      "# Documentation lookups",
+      "[mcp_servers.context7]",
+      'command = "npx"',
+      'args = ["-y", "@upstash/context7-mcp"]',
+      "",
+    ].join("\n"),
+  },
+  {
+    name: "Gemini CLI",
+    file: ({ home }) => path.join(home, ".gemini", "settings.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: JSON.stringify(
+      {
+        theme: "GitHub",
+        selectedAuthType: "oauth-personal",
+        mcpServers: {
+          github: {
+            httpUrl: "https://api.githubcopilot.com/mcp/",
+            headers: { Authorization: "Bearer $GITHUB_TOKEN" },
+          },
+        },
+      },
+      null,
+      2,
+    ),
+  },
+  {
+    name: "Windsurf",
+    file: ({ home }) => path.join(home, ".codeium", "windsurf", "mcp_config.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: '{"mcpServers": {"puppeteer": {"command": "npx", "args": ["-y", "@modelcontextprotocol/server-puppeteer"]}}}',
+  },
+  {
+    name: "Cline, its own folder",
+    file: ({ home }) => path.join(home, ".cline", "data", "settings", "cline_mcp_settings.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: JSON.stringify(
+      {
+        mcpServers: {
+          weather: {
+            command: "node",
+            args: ["/home/ana/mcp/weather/build/index.js"],
+            disabled: false,
+            autoApprove: [],
+          },
+        },
+      },
+      null,
+      2,
+    ),
+  },
+  {
+    name: "Cline, the editor's storage",
+    file: ({ storage }) => path.join(storage, "saoudrizwan.claude-dev", "settings", "cline_mcp_settings.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: '{\n  "mcpServers": {}\n}',
+  },
+  {
+    name: "LM Studio",
+    file: ({ home }) => path.join(home, ".lmstudio", "mcp.json"),
+    format: "json",
+    serversKey: "mcpServers",
+    entry: stdio,
+    text: '{"mcpServers": {"hf-mcp-server": {"url": "https://huggingface.co/mcp", "headers": {"Authorization": "Bearer hf_xxx"}}}}',
+  },
+];
+
+// A home folder that Windows names in USERPROFILE (HOME unset there) and
+// other systems in HOME, Claude Desktop's APPDATA folder apart from it, a
+// workspace, and the folder holding every extension's global storage.
+function setUp(): { places: Places; output: ReturnType<typeof channel> } {
+  const home = freshEditor();
+  if (process.platform === "win32") {
+    delete process.env.HOME;
+    process.env.USERPROFILE = home;
+  } else {
+    delete process.env.USERPROFILE;
+  }
+  const places = { home, appData: tempDir("roaming"), root: tempDir("ws"), storage: tempDir("global-storage") };
+  process.env.APPDATA = places.appData;
+  openWorkspace(places.root);
+  useGlobalStorage(path.join(places.storage, "wrenfold.quillvane-ai"));
+  return { places, output: channel() };
+}
+
+// TOML tables come as objects without a prototype; plain ones compare.
+function parse(client: Client, text: string): Record<string, unknown> {
+  return JSON.parse(client.format === "toml" ? JSON.stringify(parseToml(text)) : text) as Record<string, unknown>;
+}
+
+// The document without our entry; the servers table goes too when the pass
+// made it.
+function withoutOurs(client: Client, document: Record<string, unknown>): Record<string, unknown> {
+  const servers = { ...(document[client.serversKey] as Record<string, unknown>) };
+  delete servers.quillvane;
+  return { ...document, [client.serversKey]: servers };
+}
+
+function keyOrder(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(keyOrder);
+  if (value === null || typeof value !== "object") return value;
+  return Object.entries(value).map(([k, v]) => [k, keyOrder(v)]);
+}
+
+test("each client's own file takes our entry in its place and shape, every other member intact", async () => {
+  const { places, output } = setUp();
+  for (const client of clients) {
+    const file = client.file(places);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, client.text);
+  }
+  // Claude Code's folder, which says it is installed, is beside its file.
+  fs.mkdirSync(path.join(places.home, ".claude"));
+
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(
+    output.lines,
+    clients.map((c) => `[QuillVane] Auto-registered MCP server in: ${c.file(places)}`),
+  );
+  for (const client of clients) {
+    const before = parse(client, client.text);
+    const text = fs.readFileSync(client.file(places), "utf8");
+    const after = parse(client, text);
+    assert.deepStrictEqual((after[client.serversKey] as Record<string, unknown>).quillvane, client.entry, client.name);
+    assert.deepStrictEqual(withoutOurs(client, after), before, `${client.name}: every other member kept`);
+    if (client.format === "json") {
+      assert.deepStrictEqual(keyOrder(withoutOurs(client, after)), keyOrder(before), `${client.name}: order kept`);
+      assert.deepStrictEqual(Object.keys(after[client.serversKey] as object).pop(), "quillvane", client.name);
+    } else {
+      assert.ok(text.startsWith(client.text), `${client.name}: every earlier byte kept`);
+    }
+  }
+  assert.deepStrictEqual(fake.recorded.notifications[0].message.match(/\((\d+) locations\)/)?.[1], "11");
+});
+
+test("a file with our entry in it, whatever its command, is left byte for byte", async () => {
+  const { places, output } = setUp();
+  fs.mkdirSync(path.join(places.home, ".claude"));
+  for (const client of clients) {
+    const file = client.file(places);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    const text =
+      client.format === "toml"
+        ? '[mcp_servers.quillvane]\ncommand = "/opt/q/bin/quillvane"\n'
+        : JSON.stringify({ [client.serversKey]: { quillvane: { command: "/opt/q/bin/quillvane" } } });
+    fs.writeFileSync(file, text);
+  }
+  const before = clients.map((c) => fs.readFileSync(c.file(places)));
+  await autoConfigureAIEnvironments(output);
+  assert.deepStrictEqual(
+    clients.map((c) => fs.readFileSync(c.file(places))),
+    before,
+  );
+  assert.deepStrictEqual(output.lines, []);
+});
+
+test("a client whose folder is absent is skipped without a word, its folder never made", async () => {
+  const { places, output } = setUp();
+  // Claude Code's file would sit in the home folder, which exists: only its
+  // own .claude folder says it is installed.
+  await autoConfigureAIEnvironments(output, true);
+  assert.deepStrictEqual(output.lines, []);
+  for (const client of clients) assert.ok(!fs.existsSync(client.file(places)), client.name);
+  assert.deepStrictEqual(fs.readdirSync(places.home), []);
+  assert.deepStrictEqual(fs.readdirSync(places.root), []);
+  assert.deepStrictEqual(fs.readdirSync(places.storage), []);
+});
+
+test("a new file for each client holds only our entry", async () => {
+  const { places, output } = setUp();
+  fs.mkdirSync(path.join(places.home, ".claude"));
+  for (const client of clients) fs.mkdirSync(path.dirname(client.file(places)), { recursive: true });
+  await autoConfigureAIEnvironments(output, true);
+  for (const client of clients) {
+    const text = fs.readFileSync(client.file(places), "utf8");
+    assert.deepStrictEqual(parse(client, text), { [client.serversKey]: { quillvane: client.entry } }, client.name);
+    if (client.format === "toml")
+      assert.strictEqual(text, '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp"]\n');
+  }
+});
+
+test("CLAUDE_CONFIG_DIR and CODEX_HOME move Claude Code's and Codex's files", async () => {
+  const { places, output } = setUp();
+  const claude = tempDir("claude-config");
+  const codex = tempDir("codex-home");
+  process.env.CLAUDE_CONFIG_DIR = claude;
+  process.env.CODEX_HOME = codex;
+  // The default places exist too, and stay untouched.
+  fs.mkdirSync(path.join(places.home, ".claude"));
+  fs.mkdirSync(path.join(places.home, ".codex"));
+  try {
+    await autoConfigureAIEnvironments(output, true);
+  } finally {
+    delete process.env.CLAUDE_CONFIG_DIR;
+    delete process.env.CODEX_HOME;
+  }
+  assert.deepStrictEqual(output.lines, [
+    `[QuillVane] Auto-registered MCP server in: ${path.join(claude, ".claude.json")}`,
+    `[QuillVane] Auto-registered MCP server in: ${path.join(codex, "config.toml")}`,
+  ]);
+  assert.deepStrictEqual(fs.readdirSync(path.join(places.home, ".codex")), []);
+  assert.ok(!fs.existsSync(path.join(places.home, ".claude.json")));
+});
