@@ -132,7 +132,18 @@ export function makeFixtures(files = clientFiles) {
 
 // The "QuillVane" output channel as the editor stored it for this run.
 export function outputChannelText(dirs, name = "QuillVane") {
+    return channelText(join(dirs.userData, "logs"), name);
+}
+
+// The channel as the latest server start over these folders stored it: each
+// start logs into a folder of its own, named by its time.
+export function latestOutputChannelText(dirs, name = "QuillVane") {
     const logs = join(dirs.userData, "logs");
+    const latest = readdirSync(logs).sort().at(-1);
+    return latest === undefined ? "" : channelText(join(logs, latest), name);
+}
+
+function channelText(logs, name) {
     const files = readdirSync(logs, { recursive: true }).filter((f) =>
         new RegExp(`output_logging_[^/]*/\\d+-${name}\\.log$`).test(f),
     );

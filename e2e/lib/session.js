@@ -3,7 +3,7 @@
 // browser on its workbench, the agent linked and our extension active. `close` ends them all and yields the exit status
 // the editor reported for the agent's run.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { appendFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeFixtures, vsixPath } from "./fixtures.js";
 import { runCli, serverEnv, startServer } from "./code-server.js";
@@ -22,27 +22,38 @@ function within(ms, what, promise) {
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
+// Installs our package through the editor's CLI, as a user would.
+export async function installPackage(fx) {
+    const installed = await runCli(fx.dirs, ["--install-extension", vsixPath]);
+    assert.equal(installed.status, 0, `install ${vsixPath}: ${installed.output}`);
+}
+
 // `files` as for makeFixtures; `applicationState`, given the server's URL,
-// yields the editor's application state to start from (see openWorkbench).
-export async function openSession({ prepare, files, applicationState } = {}) {
-    const fx = makeFixtures(files);
+// yields the editor's application state to start from (see openWorkbench);
+// `env` adds to the server's environment. Given `fx`, fixtures with our
+// package installed, the session starts the editor again over them (the
+// user's next start) and leaves them to the caller.
+export async function openSession({ prepare, files, applicationState, env, fx: earlier } = {}) {
+    const fx = earlier ?? makeFixtures(files);
     /** @type {(() => unknown)[]} */
-    const cleanups = [fx.cleanup];
+    const cleanups = earlier ? [] : [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();
     };
     try {
         prepare?.(fx);
-        const installed = await runCli(fx.dirs, ["--install-extension", vsixPath]);
-        assert.equal(installed.status, 0, `install ${vsixPath}: ${installed.output}`);
+        if (!earlier) await installPackage(fx);
         const link = await listenForAgent();
         cleanups.push(() => link.close());
-        const env = serverEnv(fx.dirs, fx.serverEnv({ QUILLVANE_E2E_AGENT_PORT: String(link.port) }));
-        const server = await startServer(fx.dirs, env);
+        const serverEnvironment = serverEnv(
+            fx.dirs,
+            fx.serverEnv({ ...env, QUILLVANE_E2E_AGENT_PORT: String(link.port) }),
+        );
+        const server = await startServer(fx.dirs, serverEnvironment);
         cleanups.push(async () => {
             await server.stop();
-            // Kept with the run's folders when E2E_KEEP is set.
-            writeFileSync(join(fx.dirs.base, "server.log"), server.log());
+            // Kept with the run's folders when E2E_KEEP is set; a later session over them adds its own.
+            appendFileSync(join(fx.dirs.base, "server.log"), server.log());
         });
         const context = await launchBrowser(fx.dirs.profile);
         cleanups.push(() => context.close());

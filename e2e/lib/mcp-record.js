@@ -1,0 +1,15 @@
+// The record of the MCP entries our extension wrote, where it keeps it on
+// Linux: in the XDG state folder, or under the home folder when that is unset
+// or empty.
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+export function recordPath(dirs, stateHome) {
+    return join(stateHome || join(dirs.home, ".local/state"), "quillvane/mcp-registrations.json");
+}
+
+// The registrations the record lists; none when there is no record.
+export function recorded(path) {
+    if (!existsSync(path)) return [];
+    return JSON.parse(readFileSync(path, "utf8")).registrations;
+}

@@ -1,0 +1,58 @@
+// Uninstalling our package as a code-server user does: through the editor's
+// CLI, then starting the server again. The editor removes an uninstalled
+// extension, running its `vscode:uninstall` script first, when a started
+// server takes its first request; older builds only mark it at the first such
+// start and remove it at the next.
+import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { runCli, serverEnv, startServer } from "./code-server.js";
+import { version } from "./build.js";
+import { extensionId } from "./session.js";
+import { waitFor } from "./wait.js";
+
+// Starts until the editor removes the extension, as seen on each build.
+const startsToRemove = { "4.17.1": 2, "4.100.3": 2, "4.139.1": 1 };
+
+// The editor logs the marking with "as uninstalled" or "as removed" by build.
+const marked = new RegExp(`Marked extension as \\w+ ${extensionId.toLowerCase()}-`);
+
+// `env` adds to the server's environment, as openSession's does. Resolves
+// with the logs of the servers started, once the extension's folder is gone.
+export async function uninstallThroughRestarts(fx, env) {
+    const starts = startsToRemove[version];
+    assert.ok(starts, `editor build ${version}: how many starts remove an uninstalled extension is not known`);
+    const environment = serverEnv(fx.dirs, fx.serverEnv(env));
+    const uninstalled = await runCli(fx.dirs, ["--uninstall-extension", extensionId], environment);
+    assert.equal(uninstalled.status, 0, `uninstall ${extensionId}: ${uninstalled.output}`);
+
+    let logs = "";
+    for (let start = 1; start <= starts; start++) {
+        const server = await startServer(fx.dirs, environment);
+        try {
+            const response = await fetch(`${server.url}/`);
+            await response.arrayBuffer();
+            assert.equal(response.status, 200, `first request to ${server.url}/`);
+            if (start < starts) {
+                await waitFor("the editor marks the extension uninstalled", () => marked.test(server.log()), {
+                    timeoutMs: 30_000,
+                });
+            } else {
+                await waitFor("the editor removes the extension's folder", () => !installedFolder(fx), {
+                    timeoutMs: 30_000,
+                });
+            }
+        } catch (e) {
+            throw new Error(`${e.message}\nserver log of start ${start}:\n${server.log()}`, { cause: e });
+        } finally {
+            await server.stop();
+            logs += server.log();
+        }
+    }
+    return logs;
+}
+
+// The folder the editor unpacked our package into, if any.
+function installedFolder(fx) {
+    const prefix = `${extensionId.toLowerCase()}-`;
+    return readdirSync(fx.dirs.extensions).find((name) => name.startsWith(prefix));
+}
