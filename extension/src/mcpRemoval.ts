@@ -15,13 +15,15 @@ export interface RemovalSummary {
 // Every record is dealt with and the outcome logged: "Removed" lines, and
 // "Left" lines for a file whose entry changed or that cannot be read or
 // written. A failed write keeps its record, so a later removal tries again;
-// every other record is dropped. A record of an entry the user removed goes
-// without a word.
+// every other record is dropped, all in one write of the record at the end
+// (the uninstall script has seconds to live). A record of an entry the user
+// removed goes without a word.
 export function removeRegistrations(record: RegistrationRecord, log: (line: string) => void): RemovalSummary {
   const summary: RemovalSummary = { removed: [], left: [] };
+  const done: Registration[] = [];
   for (const registration of record.list()) {
     if (registration.removedByUser) {
-      record.drop(registration);
+      done.push(registration);
       continue;
     }
     const outcome = removeWithRetry(registration);
@@ -32,8 +34,9 @@ export function removeRegistrations(record: RegistrationRecord, log: (line: stri
       log(`[QuillVane] Left ${registration.file}: ${outcome.reason}`);
       summary.left.push(registration.file);
     }
-    if (outcome.kind !== "write failed") record.drop(registration);
+    if (outcome.kind !== "write failed") done.push(registration);
   }
+  if (done.length > 0) record.drop(...done);
   return summary;
 }
 

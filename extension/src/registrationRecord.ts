@@ -45,8 +45,8 @@ export class RegistrationRecord {
     this.update((list) => [...list.filter((r) => !sameKey(r, registration)), registration]);
   }
 
-  drop(registration: Registration): void {
-    this.update((list) => list.filter((r) => !sameKey(r, registration)));
+  drop(...registrations: Registration[]): void {
+    this.update((list) => list.filter((r) => !registrations.some((gone) => sameKey(r, gone))));
   }
 
   private update(change: (list: Registration[]) => Registration[]): void {
