@@ -1,0 +1,92 @@
+// Lists `quillvane mcp` in the editor's own MCP server list, on editors that
+// have the API for it. The definition lives in the editor's memory only, never
+// in a settings file, so it can name the program by the absolute path found on
+// this machine without that path reaching other machines through sync.
+import * as fs from "fs";
+import { parse } from "jsonc-parser";
+import * as path from "path";
+import * as vscode from "vscode";
+import { getQuillvaneBin } from "./backendLocation";
+import { batchFileRefusal, isBatchFile } from "./core/batchFile";
+import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./mcpServerApi";
+import { resolveProgram } from "./runTool";
+
+// The provider id the manifest contributes.
+const providerId = "quillvane.mcpServers";
+// Relative to the first workspace folder; a glob for the watcher, and a path
+// that path.join turns into the system's own.
+const workspaceFile = ".vscode/mcp.json";
+
+// A failure to register costs the editor's list only, never the activation.
+export function registerMcpServerProvider(context: vscode.ExtensionContext, output: vscode.OutputChannel): void {
+  if (!hasMcpServerApi(vscode.version)) return;
+  try {
+    const api = vscode as unknown as McpServerApi;
+    const version = (context.extension.packageJSON as { version: string }).version;
+    const changed = new vscode.EventEmitter<void>();
+    context.subscriptions.push(changed);
+    context.subscriptions.push(
+      api.lm.registerMcpServerDefinitionProvider(providerId, {
+        onDidChangeMcpServerDefinitions: changed.event,
+        provideMcpServerDefinitions: () =>
+          inWorkspaceFile() ? [] : [new api.McpStdioServerDefinition("QuillVane", program(), ["mcp"], {}, version)],
+        resolveMcpServerDefinition: (server) => resolve(server),
+      }),
+    );
+    const fire = () => changed.fire();
+    context.subscriptions.push(
+      vscode.workspace.onDidChangeConfiguration((event) => {
+        if (event.affectsConfiguration("quillvane.binaryPath")) fire();
+      }),
+    );
+    const folder = vscode.workspace.workspaceFolders?.[0];
+    if (folder) {
+      const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, workspaceFile));
+      context.subscriptions.push(
+        watcher,
+        watcher.onDidCreate(fire),
+        watcher.onDidChange(fire),
+        watcher.onDidDelete(fire),
+      );
+    }
+  } catch (error) {
+    output.appendLine(`[QuillVane] Could not add the MCP server to the editor's list: ${(error as Error).message}`);
+  }
+}
+
+// The absolute path our own search finds, else the bare name.
+function program(): string {
+  return resolveProgram(getQuillvaneBin()) ?? "quillvane";
+}
+
+// The program is looked up again at each start, as the commands do, since the
+// setting or PATH may have changed since the list was made.
+function resolve(server: McpStdioServerDefinition): McpStdioServerDefinition | undefined {
+  const command = program();
+  if (isBatchFile(command)) {
+    void vscode.window.showErrorMessage(batchFileRefusal(command));
+    return undefined;
+  }
+  server.command = command;
+  return server;
+}
+
+// Whether the first workspace folder's .vscode/mcp.json already has a
+// "quillvane" server, which the editor lists from that file. The editor allows
+// comments and trailing commas there; a file that cannot be read holds none.
+function inWorkspaceFile(): boolean {
+  const folder = vscode.workspace.workspaceFolders?.[0];
+  if (!folder) return false;
+  let text: string;
+  try {
+    text = fs.readFileSync(path.join(folder.uri.fsPath, workspaceFile), "utf8");
+  } catch {
+    return false;
+  }
+  const root: unknown = parse(text, undefined, { allowTrailingComma: true });
+  return isRecord(root) && isRecord(root.servers) && Object.prototype.hasOwnProperty.call(root.servers, "quillvane");
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
