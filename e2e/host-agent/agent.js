@@ -23,6 +23,30 @@ const ops = {
     setConfig: ({ key, value }) =>
         vscode.workspace.getConfiguration().update(key, value, vscode.ConfigurationTarget.Global),
 
+    // A setting as extensions read it: the user's value, whether or not any
+    // extension declares the key (one written to settings.json by hand).
+    userSetting: ({ key }) => vscode.workspace.getConfiguration().inspect(key)?.globalValue,
+
+    // The user's settings.json edited in the editor as a user would: opened,
+    // its text replaced and saved. The editor reads a setting that no
+    // extension declares only from there (an update through the API refuses
+    // it), and does not notice a write to the file behind its back.
+    saveUserSettings: async ({ text }) => {
+        await vscode.commands.executeCommand("workbench.action.openSettingsJson");
+        const editor = vscode.window.activeTextEditor;
+        const document = editor.document;
+        const all = new vscode.Range(document.positionAt(0), document.positionAt(document.getText().length));
+        if (!(await editor.edit((edit) => edit.replace(all, text))))
+            throw new Error(`edit ${document.uri.toString()}: refused`);
+        // The document's own save is refused for this file; the editor's command is what a user runs.
+        await vscode.commands.executeCommand("workbench.action.files.save");
+        for (let wait = 0; document.isDirty; wait += 100) {
+            if (wait >= 5000) throw new Error(`save ${document.uri.toString()}: still unsaved after ${wait} ms`);
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        await vscode.commands.executeCommand("workbench.action.closeActiveEditor");
+    },
+
     writeClipboard: ({ text }) => vscode.env.clipboard.writeText(text),
 
     // What a user could see: the clipboard, terminals and open documents.
