@@ -2,11 +2,11 @@
 // have the API for it. The definition lives in the editor's memory only, never
 // in a settings file, so it can name the program by the absolute path found on
 // this machine without that path reaching other machines through sync.
-import * as fs from "fs";
 import { parse } from "jsonc-parser";
 import * as path from "path";
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backendLocation";
+import { openConfigFile } from "./clientConfigFile";
 import { batchFileRefusal, isBatchFile } from "./core/batchFile";
 import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./mcpServerApi";
 import { resolveProgram } from "./runTool";
@@ -77,12 +77,15 @@ function resolve(server: McpStdioServerDefinition): McpStdioServerDefinition | u
 function inWorkspaceFile(): boolean {
   const folder = vscode.workspace.workspaceFolders?.[0];
   if (!folder) return false;
-  let text: string;
+  // Read as the registration pass reads it: a repository may put a FIFO or a
+  // link out of the workspace there, and a blocked read would hang the host.
+  let text: string | undefined;
   try {
-    text = fs.readFileSync(path.join(folder.uri.fsPath, workspaceFile), "utf8");
+    text = openConfigFile(path.join(folder.uri.fsPath, workspaceFile), folder.uri.fsPath).text;
   } catch {
     return false;
   }
+  if (text === undefined) return false;
   const root: unknown = parse(text, undefined, { allowTrailingComma: true });
   return isRecord(root) && isRecord(root.servers) && Object.prototype.hasOwnProperty.call(root.servers, "quillvane");
 }
