@@ -1,4 +1,5 @@
 import * as assert from "assert";
+import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
@@ -178,6 +179,27 @@ test("nothing listed while the first folder's .vscode/mcp.json has our server, w
     assert.deepStrictEqual(await listed(provider), c.expected, c.name);
   }
 });
+
+test(
+  "a FIFO or a link out of the workspace at .vscode/mcp.json is not read: the server is listed",
+  { skip: process.platform === "win32" && "FIFOs and symbolic links" },
+  async () => {
+    const root = tempDir("ws");
+    const file = path.join(root, ".vscode", "mcp.json");
+    const { provider } = activateOn("1.101.0", [root]);
+    fake.settings.user["quillvane.binaryPath"] = standInCopy(path.join(tempDir("tool"), programName));
+    const ours = [definition(fake.settings.user["quillvane.binaryPath"] as string)];
+    fs.mkdirSync(path.dirname(file));
+    // Reading a FIFO with no writer would block the extension host for good.
+    execFileSync("mkfifo", [file]);
+    assert.deepStrictEqual(await listed(provider), ours, "FIFO");
+    fs.rmSync(file);
+    const outside = path.join(tempDir("elsewhere"), "mcp.json");
+    fs.writeFileSync(outside, ourEntry);
+    fs.symlinkSync(outside, file);
+    assert.deepStrictEqual(await listed(provider), ours, "link out of the workspace");
+  },
+);
 
 test("the editor is asked to list again when quillvane.binaryPath or the workspace file changes", async () => {
   const root = tempDir("ws");
