@@ -15,8 +15,10 @@ export function noticesText({ product, version, exeName, vsixName, exe, vsix }) 
         packages.map((p) => `${p.files.join(", ")} (Debian package ${p.name} ${p.version})`).join("; "),
     ),
     "",
-    `${vsixName} bundles, in extension/out/extension.js (as esbuild's metafile shows):`,
-    ...(vsix.length ? vsix.map((p) => `  - ${p.name} ${p.version} (${p.license})`) : ["  - nothing"]),
+    `${vsixName} bundles (as esbuild's metafile shows):`,
+    ...(vsix.length
+      ? vsix.map((p) => `  - ${p.name} ${p.version} (${p.license}), in ${p.bundles.join(" and ")}`)
+      : ["  - nothing"]),
   ];
   const sections = [
     ...exe.map(({ component, text }) => `${component.name}\n\n${text}`),

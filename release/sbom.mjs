@@ -45,7 +45,7 @@ export function cycloneDx({ product, version, publisher, exeFile, vsixFile, exe,
     "bom-ref": `pkg:npm/${p.name}@${p.version}`,
     name: p.name,
     version: p.version,
-    description: "bundled into extension/out/extension.js",
+    description: `bundled into ${p.bundles.join(" and ")}`,
     licenses: licenses([p.license]),
     purl: `pkg:npm/${p.name}@${p.version}`,
   }));

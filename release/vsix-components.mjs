@@ -1,5 +1,6 @@
-// The npm packages the extension's bundle holds, from esbuild's metafile, each
-// with its licence text and the licence its manifest declares.
+// The npm packages the extension's bundles hold, from esbuild's metafile, each
+// with its licence text, the licence its manifest declares and the bundles
+// (extension/out/extension.js, extension/out/uninstall.js) it is in.
 import fs from "node:fs";
 import { bundledPackageDirs, packageNotice } from "../extension/scripts/bundled-packages.mjs";
 
@@ -15,6 +16,9 @@ export function bundledComponents(extensionDir, metafileName) {
     const notice = packageNotice(extensionDir, dir);
     if (typeof notice.license !== "string" || notice.license === "")
       throw new Error(`${notice.name} (${dir}) declares no licence in its package.json`);
-    return notice;
+    const bundles = Object.entries(metafile.outputs)
+      .filter(([, output]) => bundledPackageDirs(output).includes(dir))
+      .map(([file]) => `extension/${file}`);
+    return { ...notice, bundles };
   });
 }

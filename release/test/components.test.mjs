@@ -151,30 +151,38 @@ describe("bundled components", () => {
   });
   after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
+  // Every package goes into the extension's bundle; those marked `uninstall`
+  // into the uninstall script's too.
   function extension(name, packages) {
     const root = path.join(dir, name);
     const inputs = { "src/extension.ts": {} };
-    for (const [pkg, { license, licenseFile }] of Object.entries(packages)) {
+    const uninstallInputs = { "src/uninstall.ts": {} };
+    for (const [pkg, { license, licenseFile, uninstall }] of Object.entries(packages)) {
       const pkgDir = path.join(root, "node_modules", pkg);
       fs.mkdirSync(pkgDir, { recursive: true });
       fs.writeFileSync(path.join(pkgDir, "package.json"), JSON.stringify({ name: pkg, version: "1.0.0", license }));
       if (licenseFile) fs.writeFileSync(path.join(pkgDir, licenseFile), `${pkg} licence text\n`);
       inputs[`node_modules/${pkg}/lib/index.js`] = {};
+      if (uninstall) uninstallInputs[`node_modules/${pkg}/lib/index.js`] = {};
     }
-    fs.writeFileSync(path.join(root, "meta.json"), JSON.stringify({ inputs }));
+    const outputs = { "out/extension.js": { inputs }, "out/uninstall.js": { inputs: uninstallInputs } };
+    fs.writeFileSync(
+      path.join(root, "meta.json"),
+      JSON.stringify({ inputs: { ...inputs, ...uninstallInputs }, outputs }),
+    );
     return root;
   }
 
-  it("gives each bundled package with its licence file and declared licence", () => {
+  it("gives each bundled package with its licence file, declared licence and the bundles holding it", () => {
     const root = extension("ok", {
-      "@scope/b": { license: "ISC", licenseFile: "LICENSE" },
+      "@scope/b": { license: "ISC", licenseFile: "LICENSE", uninstall: true },
       a: { license: "MIT", licenseFile: "LICENSE.md" },
     });
     assert.deepEqual(
-      bundledComponents(root, "meta.json").map(({ name, license, text }) => [name, license, text]),
+      bundledComponents(root, "meta.json").map(({ name, license, text, bundles }) => [name, license, text, bundles]),
       [
-        ["@scope/b", "ISC", "@scope/b licence text"],
-        ["a", "MIT", "a licence text"],
+        ["@scope/b", "ISC", "@scope/b licence text", ["extension/out/extension.js", "extension/out/uninstall.js"]],
+        ["a", "MIT", "a licence text", ["extension/out/extension.js"]],
       ],
     );
   });
