@@ -89,6 +89,7 @@ describe("QuillVane in code-server", () => {
             "hardwareHealth",
             "repairIssue",
             "configureMCP",
+            "removeMCPRegistration",
             "launchProxy",
         ]) {
             assert.ok(commands.includes(`quillvane.${c}`), `quillvane.${c} registered`);
@@ -301,6 +302,11 @@ describe("QuillVane in code-server", () => {
                 "Auto-Configure Claude Desktop & Cursor MCP",
                 "Zero-click integration into local AI environments",
                 "Automatically writes quillvane definitions into Claude Desktop & Cursor",
+            ],
+            [
+                "Remove MCP Registration",
+                "Take back the MCP entries QuillVane wrote",
+                "Removes only the entries still exactly as QuillVane wrote them",
             ],
             [
                 "Launch Transparent AI Proxy (Port 8000)",
