@@ -114,7 +114,8 @@ test("add: our three lines appended, every earlier byte kept; present and unusab
 
 test("remove: only our three lines go, wherever they stand; an edited entry stays", () => {
   for (const c of takers) {
-    const removed: RemovalEdit = { kind: "remove", text: c.removed, empty: Object.keys(parse(c.removed)).length === 0 };
+    // Only a file with nothing left, not even a comment, counts as empty.
+    const removed: RemovalEdit = { kind: "remove", text: c.removed, empty: c.removed.trim() === "" };
     assert.deepStrictEqual(remove(c.written), removed, c.name);
   }
 

@@ -185,6 +185,13 @@ test("removal: exactly what we wrote, only while it is as we wrote it", async ()
     },
     { name: "Codex's TOML file we created: deleted", file: (p) => p.codex, before: null, after: null },
     {
+      name: "Codex's TOML file we created, with the user's comment: kept",
+      file: (p) => p.codex,
+      before: null,
+      then: (file) => fs.appendFileSync(file, "# mine\n"),
+      after: "# mine\n",
+    },
+    {
       name: "a file that no longer parses",
       file: (p) => p.userCursor,
       before: null,

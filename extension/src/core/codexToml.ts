@@ -65,7 +65,8 @@ export function removeTomlServer(text: string, serversKey: string, name: string,
     const rest = text.slice(0, start) + text.slice(start + match[0].length);
     const after = parseToml(rest);
     if ("table" in after && accepted.some((document) => sameValue(after.table, document))) {
-      return { kind: "remove", text: rest, empty: Object.keys(after.table).length === 0 };
+      // A comment is the user's too: a file still holding one is not empty.
+      return { kind: "remove", text: rest, empty: rest.trim() === "" };
     }
   }
   return { kind: "changed" };
