@@ -504,3 +504,18 @@ test("a client that rewrites its file while we write: we start over once, then l
   assert.deepStrictEqual(output.lines, [`[QuillVane] Removed MCP server from: ${file}`]);
   assert.deepStrictEqual(JSON.parse(fs.readFileSync(file, "utf8")), { lastSeen: 1, mcpServers: {} });
 });
+
+test(
+  "the command names a record it can neither read nor move aside, as an error",
+  { skip: process.platform === "win32" && "Windows finds no record below a file" },
+  async () => {
+    const { output, record } = setUp();
+    fs.mkdirSync(path.dirname(path.dirname(record)), { recursive: true });
+    fs.writeFileSync(path.dirname(record), "");
+    await removeMCPRegistration(output);
+    assert.strictEqual(fake.recorded.notifications.length, 1);
+    const [shown] = fake.recorded.notifications;
+    assert.strictEqual(shown.kind, "error");
+    assert.match(shown.message, new RegExp(`^QuillVane could not remove its MCP registration recorded in ${record}: `));
+  },
+);
