@@ -146,6 +146,11 @@ test("candidate files per system, joined in that system's path flavour", () => {
 test("each client's folder, format, servers key and entry; the variables that move Claude Code and Codex", () => {
   const stdio = { command: "quillvane", args: ["mcp"] };
   const typed = { type: "stdio", ...stdio };
+  // Where the two variables put Claude Code's and Codex's files.
+  const moved = [
+    { path: "/cfg/claude/.claude.json", folder: "/cfg/claude", format: "json", serversKey: "mcpServers", entry: typed },
+    { path: "/cfg/codex/config.toml", folder: "/cfg/codex", format: "toml", serversKey: "mcp_servers", entry: stdio },
+  ];
   const cases: {
     name: string;
     env: Record<string, string>;
@@ -187,42 +192,12 @@ test("each client's folder, format, servers key and entry; the variables that mo
     {
       name: "CLAUDE_CONFIG_DIR and CODEX_HOME set",
       env: { HOME: "/home/ana", CLAUDE_CONFIG_DIR: "/cfg/claude", CODEX_HOME: "/cfg/codex" },
-      want: [
-        {
-          path: "/cfg/claude/.claude.json",
-          folder: "/cfg/claude",
-          format: "json",
-          serversKey: "mcpServers",
-          entry: typed,
-        },
-        {
-          path: "/cfg/codex/config.toml",
-          folder: "/cfg/codex",
-          format: "toml",
-          serversKey: "mcp_servers",
-          entry: stdio,
-        },
-      ],
+      want: moved,
     },
     {
       name: "CLAUDE_CONFIG_DIR and CODEX_HOME without a home",
       env: { CLAUDE_CONFIG_DIR: "/cfg/claude", CODEX_HOME: "/cfg/codex" },
-      want: [
-        {
-          path: "/cfg/claude/.claude.json",
-          folder: "/cfg/claude",
-          format: "json",
-          serversKey: "mcpServers",
-          entry: typed,
-        },
-        {
-          path: "/cfg/codex/config.toml",
-          folder: "/cfg/codex",
-          format: "toml",
-          serversKey: "mcp_servers",
-          entry: stdio,
-        },
-      ],
+      want: moved,
     },
   ];
   for (const c of cases) {

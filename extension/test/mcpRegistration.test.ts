@@ -3,7 +3,7 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
 import { maxConfigBytes } from "../src/clientConfigFile";
 import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
 
@@ -67,15 +67,6 @@ function parseError(text: string): string {
     return (error as Error).message;
   }
   throw new Error("expected a parse error");
-}
-
-function chattr(flag: "+i" | "-i", target: string): boolean {
-  try {
-    execFileSync("chattr", [flag, target], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 test("no client folders and no workspace: nothing written, the 'already configured' message", async () => {

@@ -5,7 +5,7 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
 import { registrationRecordPath } from "../src/core/recordLocation";
 import { autoConfigureAIEnvironments, openRegistrationRecord } from "../src/mcpRegistration";
 import { removeRegistrations } from "../src/mcpRemoval";
@@ -53,15 +53,6 @@ function removeAll(output: ReturnType<typeof channel>) {
   const record = openRegistrationRecord((line) => output.appendLine(line));
   assert.ok(record);
   return removeRegistrations(record, (line) => output.appendLine(line));
-}
-
-function chattr(flag: "+i" | "-i", target: string): boolean {
-  try {
-    execFileSync("chattr", [flag, target], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 test("the pass records each entry it writes, before it writes it; an entry it finds is not recorded", async () => {

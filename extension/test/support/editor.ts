@@ -1,6 +1,7 @@
 // Makes `require("vscode")` load our fake editor API, for the compiled sources
 // and for the bundle alike, and gathers the helpers the tests share. Import it
 // before anything that imports "vscode".
+import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as os from "os";
 import * as path from "path";
@@ -140,3 +141,14 @@ export const windowsOnly: { skip?: string } =
   process.platform === "win32"
     ? {}
     : { skip: "Windows only: scripts/test-windows-node.sh runs it on Node for Windows" };
+
+// Sets or clears the immutable flag, which stops even root from writing;
+// false where the file system or the system has no such flag.
+export function chattr(flag: "+i" | "-i", target: string): boolean {
+  try {
+    execFileSync("chattr", [flag, target], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
