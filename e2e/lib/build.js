@@ -28,3 +28,8 @@ export const serverOptions = build.smokeTestDriver ? ["--vscode-option", "enable
 
 // Builds whose editor runs MCP servers.
 export const editorHasMcp = build.mcp === true;
+
+// How many server starts, each taking a first request, the build needs before
+// it removes an uninstalled extension (running its uninstall script): older
+// builds only mark it at the first.
+export const uninstallStarts = build.uninstallStarts;

@@ -6,12 +6,9 @@
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
 import { runCli, serverEnv, startServer } from "./code-server.js";
-import { version } from "./build.js";
+import { uninstallStarts, version } from "./build.js";
 import { extensionId } from "./session.js";
 import { waitFor } from "./wait.js";
-
-// Starts until the editor removes the extension, as seen on each build.
-const startsToRemove = { "4.17.1": 2, "4.100.3": 2, "4.139.1": 1 };
 
 // The editor logs the marking with "as uninstalled" or "as removed" by build.
 const marked = new RegExp(`Marked extension as \\w+ ${extensionId.toLowerCase()}-`);
@@ -19,8 +16,8 @@ const marked = new RegExp(`Marked extension as \\w+ ${extensionId.toLowerCase()}
 // `env` adds to the server's environment, as openSession's does. Resolves
 // with the logs of the servers started, once the extension's folder is gone.
 export async function uninstallThroughRestarts(fx, env) {
-    const starts = startsToRemove[version];
-    assert.ok(starts, `editor build ${version}: how many starts remove an uninstalled extension is not known`);
+    const starts = uninstallStarts;
+    assert.ok(starts, `editor build ${version}: no uninstallStarts in e2e/builds.json`);
     const environment = serverEnv(fx.dirs, fx.serverEnv(env));
     const uninstalled = await runCli(fx.dirs, ["--uninstall-extension", extensionId], environment);
     assert.equal(uninstalled.status, 0, `uninstall ${extensionId}: ${uninstalled.output}`);

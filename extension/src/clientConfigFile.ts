@@ -113,10 +113,9 @@ function readAtMost(fd: number, limit: number): Buffer {
 // folder, keeping the permission bits it had. The rename replaces the entry
 // at `target` itself, never what a link there would point at. A file its
 // owner cannot write is refused: on POSIX the rename would replace it all the
-// same, and people make a file read-only to freeze it. Node reports the
-// Windows read-only attribute as a mode without write bits.
+// same, and people make a file read-only to freeze it.
 export function replaceConfigFile(file: ConfigFile, text: string): void {
-  if (file.mode !== undefined && (file.mode & 0o200) === 0) throw new Error("read-only");
+  if (isReadOnly(file)) throw new Error("read-only");
   const temporary = path.join(
     path.dirname(file.target),
     `.${path.basename(file.target)}.${process.pid}.${randomBytes(4).toString("hex")}.tmp`,
@@ -138,10 +137,16 @@ export function replaceConfigFile(file: ConfigFile, text: string): void {
   }
 }
 
+// A file its owner cannot write. Node reports the Windows read-only attribute
+// as a mode without write bits.
+export function isReadOnly(file: ConfigFile): boolean {
+  return file.mode !== undefined && (file.mode & 0o200) === 0;
+}
+
 // Deletes the checked target, unless it is read-only or has changed since it
 // was read.
 export function deleteConfigFile(file: ConfigFile): void {
-  if (file.mode !== undefined && (file.mode & 0o200) === 0) throw new Error("read-only");
+  if (isReadOnly(file)) throw new Error("read-only");
   assertUnchanged(file);
   fs.rmSync(file.target);
 }

@@ -106,7 +106,7 @@ function windowsPackages(localAppData: string | undefined): string[] {
 }
 
 // Reveals the channel when the message's "View Output" button is picked.
-function offerOutput(output: vscode.OutputChannel, shown: Thenable<string | undefined>): void {
+export function offerOutput(output: vscode.OutputChannel, shown: Thenable<string | undefined>): void {
   void shown.then((choice) => {
     if (choice === "View Output") output.show();
   });

@@ -1,7 +1,13 @@
 // Takes back the MCP entries the record says we wrote: each only while it is
 // still exactly as we wrote it. Runs in the editor and in the uninstall
 // script, so it uses no editor API.
-import { ChangedWhileUpdating, deleteConfigFile, openConfigFile, replaceConfigFile } from "./clientConfigFile";
+import {
+  ChangedWhileUpdating,
+  deleteConfigFile,
+  isReadOnly,
+  openConfigFile,
+  replaceConfigFile,
+} from "./clientConfigFile";
 import { removeEntry } from "./core/entryFormats";
 import { Registration, RegistrationRecord } from "./registrationRecord";
 
@@ -70,7 +76,7 @@ function removeOnce(registration: Registration): Outcome {
   const edit = removeEntry(registration.format, file.text, serversKey, name, value, createdServers);
   if (edit.kind === "changed") return left("the entry was changed or removed");
   if (edit.kind === "unusable") return left(edit.reason);
-  if (file.mode !== undefined && (file.mode & 0o200) === 0) return left("read-only");
+  if (isReadOnly(file)) return left("read-only");
   try {
     if (registration.createdFile && edit.empty) deleteConfigFile(file);
     else replaceConfigFile(file, edit.text);

@@ -1,7 +1,7 @@
 // The command that takes back every MCP entry our passes wrote.
 import * as vscode from "vscode";
 import { removeRegistrations } from "./mcpRemoval";
-import { openRegistrationRecord } from "./mcpRegistration";
+import { offerOutput, openRegistrationRecord } from "./mcpRegistration";
 
 export async function removeMCPRegistration(output: vscode.OutputChannel): Promise<void> {
   const log = (line: string) => output.appendLine(line);
@@ -34,14 +34,13 @@ export async function removeMCPRegistration(output: vscode.OutputChannel): Promi
       });
   }
   if (left.length > 0) {
-    void vscode.window
-      .showWarningMessage(
+    offerOutput(
+      output,
+      vscode.window.showWarningMessage(
         `QuillVane left ${left.length} location(s) as they were. See the output for details.`,
         "View Output",
-      )
-      .then((choice) => {
-        if (choice === "View Output") output.show();
-      });
+      ),
+    );
   }
   if (removed.length === 0 && left.length === 0) {
     void vscode.window.showInformationMessage("QuillVane has no MCP registration of its own to remove.");
