@@ -4,7 +4,7 @@
 // their logs.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { build } from "../lib/build.js";
@@ -158,10 +158,18 @@ describe("the editor's own MCP server list", () => {
             { skip: noProviderApi },
             async () => {
                 const folder = join(s.fx.dirs.workspace, ".vscode");
+                const away = join(s.fx.dirs.home, "moved-vscode");
                 mkdirSync(folder);
                 writeFileSync(join(folder, "mcp.json"), ourWorkspaceFile);
                 await listShows(s, [fileRow]);
+                // The file goes with its folder: deleted, or the folder moved away.
                 rmSync(folder, { recursive: true });
+                await listShows(s, [providerRow]);
+                mkdirSync(away);
+                writeFileSync(join(away, "mcp.json"), ourWorkspaceFile);
+                renameSync(away, folder);
+                await listShows(s, [fileRow]);
+                renameSync(folder, away);
                 await listShows(s, [providerRow]);
             },
         );

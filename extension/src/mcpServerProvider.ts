@@ -13,9 +13,12 @@ import { resolveProgram } from "./runTool";
 
 // The provider id the manifest contributes.
 const providerId = "quillvane.mcpServers";
-// Relative to the first workspace folder; a glob for the watcher, and a path
-// that path.join turns into the system's own.
+// Relative to the first workspace folder; a path that path.join turns into the
+// system's own.
 const workspaceFile = ".vscode/mcp.json";
+// The folder too: the editor drops a file's own event when its folder goes in
+// the same moment (deleted, or moved away or in whole), and reports the folder.
+const watchedPaths = "{.vscode,.vscode/mcp.json}";
 
 // A failure to register costs the editor's list only, never the activation.
 export function registerMcpServerProvider(context: vscode.ExtensionContext, output: vscode.OutputChannel): void {
@@ -41,7 +44,7 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
     );
     const folder = vscode.workspace.workspaceFolders?.[0];
     if (folder) {
-      const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, workspaceFile));
+      const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, watchedPaths));
       context.subscriptions.push(
         watcher,
         watcher.onDidCreate(fire),
