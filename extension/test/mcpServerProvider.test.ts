@@ -213,11 +213,11 @@ test("the editor is asked to list again when quillvane.binaryPath or the workspa
   fake.changeSetting("quillvane.binaryPath");
   assert.strictEqual(asked, 1);
 
-  // One watcher, on the first folder's file.
+  // One watcher, on the first folder's file and the folder holding it.
   const [watcher] = fake.recorded.watchers;
   const [folder] = fake.workspace.workspaceFolders ?? [];
   assert.strictEqual(fake.recorded.watchers.length, 1);
-  assert.deepStrictEqual(watcher.pattern, new fake.RelativePattern(folder, ".vscode/mcp.json"));
+  assert.deepStrictEqual(watcher.pattern, new fake.RelativePattern(folder, "{.vscode,.vscode/mcp.json}"));
   const file = path.join(root, ".vscode", "mcp.json");
   fs.mkdirSync(path.dirname(file));
   fs.writeFileSync(file, ourEntry);
