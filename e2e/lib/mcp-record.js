@@ -13,3 +13,16 @@ export function recorded(path) {
     if (!existsSync(path)) return [];
     return JSON.parse(readFileSync(path, "utf8")).registrations;
 }
+
+// The parts of a registration the record must hold.
+export const registration = (r) => ({
+    file: r.file,
+    serversKey: r.serversKey,
+    name: r.name,
+    value: r.value,
+    createdFile: r.createdFile,
+    createdServers: r.createdServers,
+});
+
+// Registrations in a fixed order, to compare lists.
+export const byFile = (a, b) => a.file.localeCompare(b.file);

@@ -8,7 +8,7 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, latestOutputChannelText, makeFixtures } from "../lib/fixtures.js";
-import { recordPath, recorded } from "../lib/mcp-record.js";
+import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
 import { waitFor } from "../lib/wait.js";
 import {
     clearNotifications,
@@ -56,19 +56,10 @@ describe("taking the MCP registration back", () => {
     const settingsFile = () => join(fx.dirs.userData, "User/settings.json");
     const userSettings = () => JSON.parse(readFileSync(settingsFile(), "utf8"));
     const record = () => recorded(recordPath(fx.dirs, ""));
-    const byFile = (a, b) => a.file.localeCompare(b.file);
     // What each registration says, by file.
     const registrations = () =>
         record()
-            .map((r) => ({
-                file: r.file,
-                serversKey: r.serversKey,
-                name: r.name,
-                value: r.value,
-                createdFile: r.createdFile,
-                createdServers: r.createdServers,
-                removedByUser: r.removedByUser === true,
-            }))
+            .map((r) => ({ ...registration(r), removedByUser: r.removedByUser === true }))
             .sort(byFile);
     const ours = (f, created, removedByUser = false) => ({
         file: path(f),

@@ -7,7 +7,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, makeFixtures } from "../lib/fixtures.js";
-import { recordPath, recorded } from "../lib/mcp-record.js";
+import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
 import { uninstallThroughRestarts } from "../lib/uninstall.js";
 
 const clientEntry = { command: "quillvane", args: ["mcp"] };
@@ -27,17 +27,6 @@ const files = {
     },
 };
 const claudeDoc = JSON.parse(files.claude.text);
-
-// The parts of a registration the record must hold.
-const registration = (r) => ({
-    file: r.file,
-    serversKey: r.serversKey,
-    name: r.name,
-    value: r.value,
-    createdFile: r.createdFile,
-    createdServers: r.createdServers,
-});
-const byFile = (a, b) => a.file.localeCompare(b.file);
 
 describe("uninstalling takes back what the start-up pass wrote", () => {
     let fx;
