@@ -13,6 +13,7 @@ import { editorHasMcp } from "../lib/build.js";
 import { runClient } from "../lib/mcp-client.js";
 import { waitFor } from "../lib/wait.js";
 import { waitForQuickInput } from "../lib/ui.js";
+import { mcpServerRows } from "../lib/mcp-list.js";
 
 const standin = join(standinBinDir, "quillvane");
 // A server start as the stand-in logs it: the start line (its folder is the
@@ -129,8 +130,6 @@ describe("MCP clients use the entries we write", () => {
         });
 
         it("lists the entries in the other clients' files beside its own", async () => {
-            void execute("workbench.mcp.listServer");
-            const list = await waitForQuickInput(s.page);
             // Each file's servers stand under its name; Claude Desktop's own server stays.
             const expected = {
                 "workspace/.vscode/mcp.json": ["quillvane"],
@@ -145,16 +144,14 @@ describe("MCP clients use the entries we write", () => {
                         rows.filter((r) => r.group.startsWith(name)).map((r) => r.label),
                     ]),
                 );
-            // The editor fills the list source by source, a server at a time.
+            // The editor fills the list source by source, a server at a time;
+            // each look opens it afresh, as an open list may keep a row's old group.
             let seen;
             await waitFor("every server under its source", async () => {
-                seen = grouped(await serverRows(list));
+                seen = grouped(await mcpServerRows(s));
                 return isDeepStrictEqual(seen, expected);
             }).catch(() => undefined);
             assert.deepEqual(seen, expected);
-
-            await s.page.keyboard.press("Escape");
-            await list.waitFor({ state: "hidden" });
         });
 
         // Newer builds enable one server of several of the same name (here the
@@ -235,21 +232,3 @@ const cursorGlobal = (serverUrl) => `cursor.${new URL(serverUrl).host}`;
 const trustCursorGlobal = (serverUrl) => ({
     "mcp.trustedCollections": JSON.stringify({ [cursorGlobal(serverUrl)]: true }),
 });
-
-// The server list's rows in their order, each with the name of the group it
-// stands in (the editor labels a group on its first row only).
-async function serverRows(list) {
-    const rows = await list.locator(".monaco-list-row").evaluateAll((els) =>
-        els.map((row) => ({
-            index: Number(row.getAttribute("data-index")),
-            label: row.querySelector(".label-name")?.textContent.trim() ?? "",
-            separator: row.querySelector(".quick-input-list-separator")?.textContent.trim() ?? "",
-        })),
-    );
-    rows.sort((a, b) => a.index - b.index);
-    let group = "";
-    return rows.map((r) => {
-        group = r.separator || group;
-        return { label: r.label, group };
-    });
-}
