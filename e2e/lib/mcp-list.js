@@ -11,13 +11,18 @@ export async function mcpServerRows(s) {
     const list = await openList(s);
     try {
         const rows = await list.locator(".monaco-list-row").evaluateAll((els) =>
-            els.map((row) => ({
-                index: Number(row.getAttribute("data-index")),
-                id: row.querySelector(".quick-input-list-entry")?.getAttribute("data-quick-input-id") ?? "",
-                label: row.querySelector(".label-name")?.textContent.trim() ?? "",
-                state: row.querySelector(".label-description")?.textContent.trim() ?? "",
-                separator: row.querySelector(".quick-input-list-separator")?.textContent.trim() ?? "",
-            })),
+            els.map((row) => {
+                // A row the list draws again for another server keeps its old
+                // group name, hidden.
+                const separator = row.querySelector(".quick-input-list-separator");
+                return {
+                    index: Number(row.getAttribute("data-index")),
+                    id: row.querySelector(".quick-input-list-entry")?.getAttribute("data-quick-input-id") ?? "",
+                    label: row.querySelector(".label-name")?.textContent.trim() ?? "",
+                    state: row.querySelector(".label-description")?.textContent.trim() ?? "",
+                    separator: separator?.checkVisibility() ? separator.textContent.trim() : "",
+                };
+            }),
         );
         rows.sort((a, b) => a.index - b.index);
         let group = "";

@@ -144,8 +144,7 @@ describe("MCP clients use the entries we write", () => {
                         rows.filter((r) => r.group.startsWith(name)).map((r) => r.label),
                     ]),
                 );
-            // The editor fills the list source by source, a server at a time;
-            // each look opens it afresh, as an open list may keep a row's old group.
+            // The editor fills the list source by source, a server at a time.
             let seen;
             await waitFor("every server under its source", async () => {
                 seen = grouped(await mcpServerRows(s));
