@@ -15,7 +15,7 @@ const outdir = path.join(root, "out");
 
 const result = await esbuild.build({
   absWorkingDir: root,
-  entryPoints: { extension: "src/extension.ts", uninstall: "src/uninstall.ts" },
+  entryPoints: { extension: "src/extension.ts", uninstall: "src/mcp/uninstall.ts" },
   bundle: true,
   platform: "node",
   format: "cjs",

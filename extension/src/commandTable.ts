@@ -1,8 +1,8 @@
 // The command identifiers and the handlers they run, in registration order.
 import * as vscode from "vscode";
 import { checkHardwareHealth } from "./hardwareHealth";
-import { autoConfigureAIEnvironments } from "./mcpRegistration";
-import { removeMCPRegistration } from "./mcpRemovalCommand";
+import { autoConfigureAIEnvironments } from "./mcp/registration";
+import { removeMCPRegistration } from "./mcp/removalCommand";
 import { launchProxyGateway } from "./proxyGateway";
 import { showQuickMenu } from "./quickMenu";
 import { repairIssue } from "./repair";

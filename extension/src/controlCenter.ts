@@ -2,7 +2,7 @@
 // run the same actions as their commands.
 import * as vscode from "vscode";
 import { checkHardwareHealth } from "./hardwareHealth";
-import { autoConfigureAIEnvironments } from "./mcpRegistration";
+import { autoConfigureAIEnvironments } from "./mcp/registration";
 import { repairIssue } from "./repair";
 import { sliceActiveFile } from "./slicing";
 

@@ -2,8 +2,8 @@
 import * as vscode from "vscode";
 import { commandTable } from "./commandTable";
 import { QuillVaneViewProvider } from "./controlCenter";
-import { autoConfigureAIEnvironments, useGlobalStorage } from "./mcpRegistration";
-import { registerMcpServerProvider } from "./mcpServerProvider";
+import { autoConfigureAIEnvironments, useGlobalStorage } from "./mcp/registration";
+import { registerMcpServerProvider } from "./mcp/serverProvider";
 
 let statusBarItem: vscode.StatusBarItem | undefined;
 

@@ -1,8 +1,8 @@
 // Reports GPU and video-memory health from the backend tool's hardware report.
 import * as vscode from "vscode";
-import { getQuillvaneBin } from "./backendLocation";
+import { getQuillvaneBin } from "./backend/backendLocation";
 import { hardwareFields } from "./core/hardwareFields";
-import { runTool } from "./runTool";
+import { runTool } from "./backend/runTool";
 
 // Completes as soon as the report has been requested.
 export async function checkHardwareHealth(output: vscode.OutputChannel): Promise<void> {

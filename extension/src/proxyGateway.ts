@@ -1,9 +1,9 @@
 // Starts the backend tool's AI proxy in an editor terminal.
 import * as vscode from "vscode";
-import { getQuillvaneBin } from "./backendLocation";
-import { batchFileRefusal, isBatchFile } from "./core/batchFile";
+import { getQuillvaneBin } from "./backend/backendLocation";
+import { batchFileRefusal, isBatchFile } from "./backend/core/batchFile";
 import { proxyCommandLine, proxyTerminalOptions, shellKind } from "./core/commandLines";
-import { resolveProgram } from "./runTool";
+import { resolveProgram } from "./backend/runTool";
 
 // Completes once the command is typed; whether the proxy starts shows in the
 // terminal. The terminal gets the program our own search found, as a path, so

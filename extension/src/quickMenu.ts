@@ -1,8 +1,8 @@
 // The quick menu behind the status-bar entry.
 import * as vscode from "vscode";
 import { checkHardwareHealth } from "./hardwareHealth";
-import { autoConfigureAIEnvironments } from "./mcpRegistration";
-import { removeMCPRegistration } from "./mcpRemovalCommand";
+import { autoConfigureAIEnvironments } from "./mcp/registration";
+import { removeMCPRegistration } from "./mcp/removalCommand";
 import { launchProxyGateway } from "./proxyGateway";
 import { repairIssue } from "./repair";
 import { sliceActiveFile } from "./slicing";

@@ -1,10 +1,10 @@
 // Has the backend tool repair a described bug and opens the patch it makes.
 import * as vscode from "vscode";
-import { getQuillvaneBin } from "./backendLocation";
+import { getQuillvaneBin } from "./backend/backendLocation";
 import { repairCommandLine } from "./core/commandLines";
 import { extractPatch } from "./core/patch";
 import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
-import { runTool } from "./runTool";
+import { runTool } from "./backend/runTool";
 
 const outputCap = 10 * 1024 * 1024;
 

@@ -1,11 +1,11 @@
 // Slices the context of the active file and hands the result to the user.
 import * as path from "path";
 import * as vscode from "vscode";
-import { getQuillvaneBin } from "./backendLocation";
+import { getQuillvaneBin } from "./backend/backendLocation";
 import { sliceCommandLine } from "./core/commandLines";
 import { sliceCounts } from "./core/sliceMarkers";
 import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
-import { runTool } from "./runTool";
+import { runTool } from "./backend/runTool";
 
 // Completes with the tool's output on success, with nothing otherwise.
 export async function sliceActiveFile(

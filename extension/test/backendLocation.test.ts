@@ -3,8 +3,8 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
-import { getQuillvaneBin } from "../src/backendLocation";
-import { backendProbes } from "../src/core/backendProbes";
+import { getQuillvaneBin } from "../src/backend/backendLocation";
+import { backendProbes } from "../src/backend/core/backendProbes";
 
 function touch(file: string): string {
   fs.mkdirSync(path.dirname(file), { recursive: true });

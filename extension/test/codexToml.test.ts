@@ -1,8 +1,8 @@
 import * as assert from "assert";
 import { test } from "node:test";
 import { parse } from "smol-toml";
-import { addTomlServer, removeTomlServer } from "../src/core/codexToml";
-import type { EntryEdit, RemovalEdit } from "../src/core/entryEdit";
+import { addTomlServer, removeTomlServer } from "../src/mcp/core/codexToml";
+import type { EntryEdit, RemovalEdit } from "../src/mcp/core/entryEdit";
 
 const entry = { command: "quillvane", args: ["mcp"] };
 const block = '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp"]\n';

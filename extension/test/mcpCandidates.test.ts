@@ -1,7 +1,7 @@
 import * as assert from "assert";
 import * as path from "path";
 import { test } from "node:test";
-import { mcpCandidates } from "../src/core/mcpCandidates";
+import { mcpCandidates } from "../src/mcp/core/candidates";
 
 // The clients after Claude Desktop and Cursor, where their variables do not
 // say otherwise: all in the home folder.

@@ -7,7 +7,7 @@ import * as path from "path";
 import { test } from "node:test";
 import { parse as parseToml } from "smol-toml";
 import { channel, fake, freshEditor, openWorkspace, tempDir } from "./support/editor";
-import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcpRegistration";
+import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcp/registration";
 
 const stdio = { command: "quillvane", args: ["mcp"] };
 const typed = { type: "stdio", command: "quillvane", args: ["mcp"] };

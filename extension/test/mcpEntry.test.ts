@@ -1,7 +1,7 @@
 import * as assert from "assert";
 import { test } from "node:test";
-import { addServerEntry } from "../src/core/mcpEntry";
-import type { EntryEdit } from "../src/core/entryEdit";
+import { addServerEntry } from "../src/mcp/core/mcpEntry";
+import type { EntryEdit } from "../src/mcp/core/entryEdit";
 
 const entry = { command: "quillvane", args: ["mcp"] };
 const add = (text: string | undefined, key = "mcpServers"): EntryEdit => addServerEntry(text, key, "quillvane", entry);

@@ -4,8 +4,8 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
-import { maxConfigBytes } from "../src/clientConfigFile";
-import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
+import { maxConfigBytes } from "../src/mcp/clientConfigFile";
+import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
 const summary = (n: number) => `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${n} locations)!`;

@@ -6,11 +6,11 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
-import { registrationRecordPath } from "../src/core/recordLocation";
-import { autoConfigureAIEnvironments, openRegistrationRecord } from "../src/mcpRegistration";
-import { removeRegistrations } from "../src/mcpRemoval";
-import { removeMCPRegistration } from "../src/mcpRemovalCommand";
-import type { Registration } from "../src/registrationRecord";
+import { registrationRecordPath } from "../src/mcp/core/recordLocation";
+import { autoConfigureAIEnvironments, openRegistrationRecord } from "../src/mcp/registration";
+import { removeRegistrations } from "../src/mcp/removal";
+import { removeMCPRegistration } from "../src/mcp/removalCommand";
+import type { Registration } from "../src/mcp/registrationRecord";
 
 const stdio = { command: "quillvane", args: ["mcp"] };
 const ours = '"quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }';

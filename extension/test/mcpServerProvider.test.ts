@@ -14,7 +14,7 @@ import {
   tempDir,
   withEnv,
 } from "./support/editor";
-import type { McpServerDefinitionProvider, McpStdioServerDefinition } from "../src/mcpServerApi";
+import type { McpServerDefinitionProvider, McpStdioServerDefinition } from "../src/mcp/serverApi";
 
 interface Context {
   subscriptions: { dispose(): unknown }[];

@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { runTool } from "../src/runTool";
+import { runTool } from "../src/backend/runTool";
 import { batchFileRefusal, markerProgram, standIn, tempDir, withEnv } from "./support/editor";
 
 test("a successful run: output, status 0, working directory and arguments as given", async () => {

@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { findOnSearchPath, isBareName } from "../src/core/searchPath";
+import { findOnSearchPath, isBareName } from "../src/backend/core/searchPath";
 import { tempDir } from "./support/editor";
 
 function isExecutable(candidate: string): boolean {

@@ -6,8 +6,8 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { channel, extensionRoot, fake, freshEditor, openWorkspace, tempDir } from "./support/editor";
-import { registrationRecordPath } from "../src/core/recordLocation";
-import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
+import { registrationRecordPath } from "../src/mcp/core/recordLocation";
+import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 const script = path.join(extensionRoot, "out", "uninstall.js");
 const windows = process.platform === "win32";

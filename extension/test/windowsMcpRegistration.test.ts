@@ -7,7 +7,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { channel, fake, freshEditor, openWorkspace, tempDir, windowsOnly } from "./support/editor";
-import { autoConfigureAIEnvironments } from "../src/mcpRegistration";
+import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 const clientFile =
   '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';

@@ -6,7 +6,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { freshEditor, standInCopy, tempDir, useStandIn, windowsOnly, withEnv } from "./support/editor";
-import { resolveProgram, runTool } from "../src/runTool";
+import { resolveProgram, runTool } from "../src/backend/runTool";
 
 function folder(...parts: string[]): string {
   const dir = path.join(...parts);

@@ -2,7 +2,7 @@
 // outside every editor's folders, so that each editor on the machine and the
 // uninstall script, which runs without the editor, find the same record.
 import * as path from "path";
-import { homeFolder } from "./homeFolder";
+import { homeFolder } from "../../core/homeFolder";
 
 export interface RecordEnvironment {
   platform: NodeJS.Platform;

@@ -1,6 +1,6 @@
 // Where the backend tool program is looked for, in order.
 import * as path from "path";
-import { homeFolder } from "./homeFolder";
+import { homeFolder } from "../../core/homeFolder";
 
 export interface ProbeEnvironment {
   platform: NodeJS.Platform;

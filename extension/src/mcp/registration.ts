@@ -6,10 +6,10 @@ import * as path from "path";
 import * as vscode from "vscode";
 import { ChangedWhileUpdating, openConfigFile, replaceConfigFile } from "./clientConfigFile";
 import { addEntry } from "./core/entryFormats";
-import { McpCandidate, mcpCandidates } from "./core/mcpCandidates";
+import { McpCandidate, mcpCandidates } from "./core/candidates";
 import { registrationRecordPath } from "./core/recordLocation";
 import { Registration, RegistrationRecord } from "./registrationRecord";
-import { resolveProgram } from "./runTool";
+import { resolveProgram } from "../backend/runTool";
 
 const serverName = "quillvane";
 

@@ -1,7 +1,7 @@
 // The command that takes back every MCP entry our passes wrote.
 import * as vscode from "vscode";
-import { removeRegistrations } from "./mcpRemoval";
-import { offerOutput, openRegistrationRecord } from "./mcpRegistration";
+import { removeRegistrations } from "./removal";
+import { offerOutput, openRegistrationRecord } from "./registration";
 
 export async function removeMCPRegistration(output: vscode.OutputChannel): Promise<void> {
   const log = (line: string) => output.appendLine(line);

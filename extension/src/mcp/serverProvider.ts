@@ -5,11 +5,11 @@
 import { parse } from "jsonc-parser";
 import * as path from "path";
 import * as vscode from "vscode";
-import { getQuillvaneBin } from "./backendLocation";
+import { getQuillvaneBin } from "../backend/backendLocation";
 import { openConfigFile } from "./clientConfigFile";
-import { batchFileRefusal, isBatchFile } from "./core/batchFile";
-import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./mcpServerApi";
-import { resolveProgram } from "./runTool";
+import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
+import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./serverApi";
+import { resolveProgram } from "../backend/runTool";
 
 // The provider id the manifest contributes.
 const providerId = "quillvane.mcpServers";

@@ -6,7 +6,7 @@
 import * as fs from "fs";
 import * as path from "path";
 import { ChangedWhileUpdating, ConfigFile, openConfigFile, replaceConfigFile } from "./clientConfigFile";
-import type { EntryFormat } from "./core/mcpCandidates";
+import type { EntryFormat } from "./core/candidates";
 
 export interface Registration {
   // The file's real path.

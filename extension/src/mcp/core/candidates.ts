@@ -1,6 +1,6 @@
 // The AI clients' configuration files that may receive our MCP server entry.
 import * as path from "path";
-import { homeFolder } from "./homeFolder";
+import { homeFolder } from "../../core/homeFolder";
 
 export type EntryFormat = "json" | "toml";
 

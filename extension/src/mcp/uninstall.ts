@@ -3,7 +3,7 @@
 // few seconds to live: takes back every MCP entry the record says we wrote.
 // It never throws; what it prints is seen by nobody but a curious reader of
 // the editor's logs.
-import { removeRegistrations } from "./mcpRemoval";
+import { removeRegistrations } from "./removal";
 import { registrationRecordPath } from "./core/recordLocation";
 import { RegistrationRecord } from "./registrationRecord";
 

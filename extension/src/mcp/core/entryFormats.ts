@@ -1,7 +1,7 @@
 // The edit of a client's file in that file's own format.
 import { addTomlServer, removeTomlServer, StdioEntry } from "./codexToml";
 import type { EntryEdit, RemovalEdit } from "./entryEdit";
-import type { EntryFormat } from "./mcpCandidates";
+import type { EntryFormat } from "./candidates";
 import { addServerEntry, removeServerEntry } from "./mcpEntry";
 
 export function addEntry(
