@@ -7,7 +7,7 @@ import { runTool } from "./backend/runTool";
 // Completes as soon as the report has been requested.
 export async function checkHardwareHealth(output: vscode.OutputChannel): Promise<void> {
   output.appendLine("[Health] Checking Hardware & GPU VRAM...");
-  void runTool(getQuillvaneBin(), ["info"]).then((result) => {
+  void runTool(getQuillvaneBin() ?? "quillvane", ["info"]).then((result) => {
     if (result.error) {
       const reason = result.stderr || result.error.message;
       void vscode.window.showWarningMessage(`Could not retrieve hardware status: ${reason}`);

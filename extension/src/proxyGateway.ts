@@ -11,7 +11,7 @@ import { resolveProgram } from "./backend/runTool";
 // bare name, and its complaint then shows in the terminal. A batch file is
 // refused here as every other command refuses it: nothing is typed.
 export async function launchProxyGateway(): Promise<void> {
-  const tool = getQuillvaneBin();
+  const tool = getQuillvaneBin() ?? "quillvane";
   const program = resolveProgram(tool);
   if (program !== undefined && isBatchFile(program)) {
     void vscode.window.showErrorMessage(batchFileRefusal(program));

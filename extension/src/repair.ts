@@ -39,7 +39,7 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
       cancellable: false,
     },
     async () => {
-      const tool = getQuillvaneBin();
+      const tool = getQuillvaneBin() ?? "quillvane";
       output.appendLine(`[Repair] ${repairCommandLine(tool, root, issue, model, budget)}`);
       output.show(true);
       const args = ["repair", root, "--issue", issue, "--provider", "ollama", "--model", model, "--budget", budget];

@@ -37,7 +37,7 @@ export async function sliceActiveFile(
     },
     () =>
       new Promise<string | undefined>((resolve) => {
-        const tool = getQuillvaneBin();
+        const tool = getQuillvaneBin() ?? "quillvane";
         output.appendLine(`[Slice] Executing: ${sliceCommandLine(tool, root, entry, budget)}`);
         output.show(true);
         const args = ["slice", root, ...(entry ? ["--entry", entry] : []), "--budget", budget];

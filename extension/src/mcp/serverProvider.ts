@@ -9,7 +9,6 @@ import { getQuillvaneBin } from "../backend/backendLocation";
 import { openConfigFile } from "./clientConfigFile";
 import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
 import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./serverApi";
-import { resolveProgram } from "../backend/runTool";
 
 // The provider id the manifest contributes.
 const providerId = "quillvane.mcpServers";
@@ -59,7 +58,7 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
 
 // The absolute path our own search finds, else the bare name.
 function program(): string {
-  return resolveProgram(getQuillvaneBin()) ?? "quillvane";
+  return getQuillvaneBin() ?? "quillvane";
 }
 
 // The program is looked up again at each start, as the commands do, since the
