@@ -20,7 +20,11 @@ test("the stand-in answers initialize with its name and version, and is gone aft
   const restore = withEnv({ QUILLVANE_STANDIN_SCENARIO: undefined, QUILLVANE_STANDIN_LOG: log });
   try {
     assert.deepStrictEqual(await checkBackend(standIn), { ok: true, name: "quillvane-standin", version: "0.0.0" });
-    const lines = fs.readFileSync(log, "utf8").trim().split("\n").map((line) => JSON.parse(line) as unknown);
+    const lines = fs
+      .readFileSync(log, "utf8")
+      .trim()
+      .split("\n")
+      .map((line) => JSON.parse(line) as unknown);
     assert.deepStrictEqual(lines, [{ argv: ["mcp"], cwd: process.cwd() }, { request: "initialize" }]);
   } finally {
     restore();
@@ -69,7 +73,11 @@ test("programs that cannot be started", async () => {
   const folder = tempDir("check");
   const cases: { name: string; program: string; want: RegExp | string }[] = [
     { name: "missing", program: path.join(folder, "missing", "quillvane"), want: /^could not start: spawn .* ENOENT$/ },
-    { name: "a batch file", program: path.join(folder, "quillvane.cmd"), want: batchFileRefusal(path.join(folder, "quillvane.cmd")) },
+    {
+      name: "a batch file",
+      program: path.join(folder, "quillvane.cmd"),
+      want: batchFileRefusal(path.join(folder, "quillvane.cmd")),
+    },
   ];
   if (process.platform !== "win32") {
     const plain = path.join(folder, "not-executable");
@@ -78,8 +86,7 @@ test("programs that cannot be started", async () => {
   }
   for (const c of cases) {
     const result = await checkBackend(c.program);
-    assert.strictEqual(result.ok, false, c.name);
-    if (result.ok) continue;
+    if (result.ok) assert.fail(`${c.name}: the check passed`);
     if (typeof c.want === "string") assert.strictEqual(result.reason, c.want, c.name);
     else assert.match(result.reason, c.want, c.name);
   }
@@ -93,10 +100,16 @@ test("reading the answer: other lines passed over, errors and nameless answers n
     { name: "the answer", stdout: ok, want: { ok: true, name: "quillvane", version: "2.1.0" } },
     {
       name: "after a log line, a notification and another id",
-      stdout: 'Starting server\n{"jsonrpc":"2.0","method":"notifications/message"}\n{"jsonrpc":"2.0","id":7,"result":{}}\n' + ok,
+      stdout:
+        'Starting server\n{"jsonrpc":"2.0","method":"notifications/message"}\n{"jsonrpc":"2.0","id":7,"result":{}}\n' +
+        ok,
       want: { ok: true, name: "quillvane", version: "2.1.0" },
     },
-    { name: "Windows line ends", stdout: ok.replace("\n", "\r\n"), want: { ok: true, name: "quillvane", version: "2.1.0" } },
+    {
+      name: "Windows line ends",
+      stdout: ok.replace("\n", "\r\n"),
+      want: { ok: true, name: "quillvane", version: "2.1.0" },
+    },
     {
       name: "no version",
       stdout: '{"jsonrpc":"2.0","id":1,"result":{"serverInfo":{"name":"q"}}}\n',

@@ -290,7 +290,9 @@ test("after the probes, the Python installers' folders and then PATH; nothing fo
     if (windows) {
       const roaming = process.env.APPDATA ?? "";
       const older = touch(path.join(roaming, "Python", "Python39", "Scripts", program));
-      const newer = touch(path.join(process.env.LOCALAPPDATA ?? "", "Programs", "Python", "Python312", "Scripts", program));
+      const newer = touch(
+        path.join(process.env.LOCALAPPDATA ?? "", "Programs", "Python", "Python312", "Scripts", program),
+      );
       fs.rmSync(installed);
       assert.strictEqual(getQuillvaneBin(), newer, "3.12 under LOCALAPPDATA before 3.9 under APPDATA");
       fs.rmSync(newer);
@@ -300,4 +302,3 @@ test("after the probes, the Python installers' folders and then PATH; nothing fo
     restore();
   }
 });
-
