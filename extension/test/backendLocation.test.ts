@@ -152,7 +152,7 @@ test("probes per system: Windows names and home, no POSIX system path there, onl
     { name: "Windows, drive-relative path", platform: "win32", env: {}, configured: "C:quillvane.exe", want: [] },
     { name: "Windows, relative path", platform: "win32", env: {}, configured: "tools\\quillvane.exe", want: [] },
   ];
-  for (const c of cases) assert.deepStrictEqual(backendProbes(c), c.want, c.name);
+  for (const c of cases) assert.deepStrictEqual(backendProbes({ ...c, listFolder: () => [] }), c.want, c.name);
 });
 
 test(

@@ -8,7 +8,7 @@ export interface ProbeEnvironment {
   // The user's own quillvane.binaryPath setting, whatever its type.
   configured: unknown;
   // The names in a folder; empty when it cannot be listed.
-  listFolder(folder: string): string[];
+  listFolder: (folder: string) => string[];
 }
 
 // Probe order:
@@ -92,6 +92,7 @@ function pythonFolders(
   });
 }
 
-function isFullPath(file: string, platform: NodeJS.Platform): boolean {
+// An absolute path with its root: on Windows a drive or a server.
+export function isFullPath(file: string, platform: NodeJS.Platform): boolean {
   return platform === "win32" ? /^([A-Za-z]:[\\/]|[\\/]{2})/.test(file) : path.posix.isAbsolute(file);
 }
