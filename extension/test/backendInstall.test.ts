@@ -197,8 +197,10 @@ test("Windows: py, else python unless it is the store's alias; batch files never
     const folders = new Set<string>();
     for (const file of c.files) {
       const full = path.join(local, file);
-      if (file.endsWith(".cmd")) fs.writeFileSync(full, "@exit 0\r\n");
-      else standInCopy(full);
+      if (file.endsWith(".cmd")) {
+        fs.mkdirSync(path.dirname(full), { recursive: true });
+        fs.writeFileSync(full, "@exit 0\r\n");
+      } else standInCopy(full);
       folders.add(path.dirname(full));
     }
     searchPathOnly();

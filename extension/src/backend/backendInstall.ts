@@ -10,7 +10,7 @@ import { isExecutable, resolveProgram } from "./runTool";
 import { registerQuietly } from "../backendChanges";
 import { showBackendFound } from "../statusBar";
 
-export const installTaskName = "Install quillvane-ai";
+const installTaskName = "Install quillvane-ai";
 
 // Completes once the task has started; what follows its end is shown then.
 export async function installBackend(output: vscode.OutputChannel): Promise<void> {
