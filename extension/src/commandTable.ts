@@ -1,5 +1,7 @@
 // The command identifiers and the handlers they run, in registration order.
 import * as vscode from "vscode";
+import { installBackend } from "./backend/backendInstall";
+import { locateBackend } from "./backend/backendLocate";
 import { checkHardwareHealth } from "./hardwareHealth";
 import { autoConfigureAIEnvironments } from "./mcp/registration";
 import { removeMCPRegistration } from "./mcp/removalCommand";
@@ -20,5 +22,7 @@ export function commandTable(output: vscode.OutputChannel): [string, () => Promi
     ["quillvane.configureMCP", () => autoConfigureAIEnvironments(output)],
     ["quillvane.removeMCPRegistration", () => removeMCPRegistration(output)],
     ["quillvane.launchProxy", () => launchProxyGateway()],
+    ["quillvane.installBackend", () => installBackend(output)],
+    ["quillvane.locateBackend", () => locateBackend()],
   ];
 }

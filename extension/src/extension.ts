@@ -1,22 +1,21 @@
 // Entry point: the editor calls activate after start-up and deactivate on shutdown.
 import * as vscode from "vscode";
+import { getQuillvaneBin } from "./backend/backendLocation";
+import { noticeBackendMissing } from "./backend/backendNotice";
+import { followBackend, registerQuietly } from "./backendChanges";
 import { commandTable } from "./commandTable";
 import { QuillVaneViewProvider } from "./controlCenter";
-import { autoConfigureAIEnvironments, useGlobalStorage } from "./mcp/registration";
+import { useGlobalStorage } from "./mcp/registration";
 import { registerMcpServerProvider } from "./mcp/serverProvider";
-
-let statusBarItem: vscode.StatusBarItem | undefined;
+import { createStatusBar, disposeStatusBar } from "./statusBar";
 
 export function activate(context: vscode.ExtensionContext): void {
   const outputChannel = vscode.window.createOutputChannel("QuillVane");
   context.subscriptions.push(outputChannel);
 
-  statusBarItem = vscode.window.createStatusBarItem(vscode.StatusBarAlignment.Left, 100);
-  statusBarItem.command = "quillvane.quickMenu";
-  statusBarItem.text = "$(circuit-board) QuillVane";
-  statusBarItem.tooltip = "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)";
-  statusBarItem.show();
-  context.subscriptions.push(statusBarItem);
+  // File-status calls only: nothing is started at activation.
+  const found = getQuillvaneBin() !== undefined;
+  context.subscriptions.push(createStatusBar(found));
 
   for (const [command, handler] of commandTable(outputChannel)) {
     context.subscriptions.push(vscode.commands.registerCommand(command, handler));
@@ -28,15 +27,20 @@ export function activate(context: vscode.ExtensionContext): void {
     ),
   );
   registerMcpServerProvider(context, outputChannel);
+  context.subscriptions.push(
+    vscode.workspace.onDidChangeConfiguration((event) => {
+      if (event.affectsConfiguration("quillvane.binaryPath")) followBackend(outputChannel);
+    }),
+  );
 
   outputChannel.appendLine("[QuillVane] In-Memory AST Slicer & SWE Agent Activated.");
   useGlobalStorage(context.globalStorageUri.fsPath);
   // Synchronous file work: the quiet pass is complete when this returns.
-  if (vscode.workspace.getConfiguration("quillvane").get<boolean>("autoRegisterMCP", true)) {
-    void autoConfigureAIEnvironments(outputChannel, true);
-  }
+  registerQuietly(outputChannel);
+  // Not awaited: the notice waits for the user.
+  if (!found) void noticeBackendMissing(context.globalState);
 }
 
 export function deactivate(): void {
-  statusBarItem?.dispose();
+  disposeStatusBar();
 }

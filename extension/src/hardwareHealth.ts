@@ -1,13 +1,19 @@
 // Reports GPU and video-memory health from the backend tool's hardware report.
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backend/backendLocation";
+import { reportBackendMissing } from "./backend/backendMissing";
 import { hardwareFields } from "./core/hardwareFields";
 import { runTool } from "./backend/runTool";
 
 // Completes as soon as the report has been requested.
 export async function checkHardwareHealth(output: vscode.OutputChannel): Promise<void> {
+  const tool = getQuillvaneBin();
+  if (tool === undefined) {
+    void reportBackendMissing();
+    return;
+  }
   output.appendLine("[Health] Checking Hardware & GPU VRAM...");
-  void runTool(getQuillvaneBin() ?? "quillvane", ["info"]).then((result) => {
+  void runTool(tool, ["info"]).then((result) => {
     if (result.error) {
       const reason = result.stderr || result.error.message;
       void vscode.window.showWarningMessage(`Could not retrieve hardware status: ${reason}`);

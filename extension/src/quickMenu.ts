@@ -1,11 +1,21 @@
 // The quick menu behind the status-bar entry.
 import * as vscode from "vscode";
+import { installBackend } from "./backend/backendInstall";
+import { getQuillvaneBin } from "./backend/backendLocation";
+import { showBackendFound } from "./statusBar";
 import { checkHardwareHealth } from "./hardwareHealth";
 import { autoConfigureAIEnvironments } from "./mcp/registration";
 import { removeMCPRegistration } from "./mcp/removalCommand";
 import { launchProxyGateway } from "./proxyGateway";
 import { repairIssue } from "./repair";
 import { sliceActiveFile } from "./slicing";
+
+// First while the backend tool is not found.
+const installItem: vscode.QuickPickItem = {
+  label: "$(cloud-download) Install the quillvane Tool",
+  description: "The backend tool was not found on this machine",
+  detail: "Installs quillvane-ai with uv, pipx or pip in a terminal",
+};
 
 const items: vscode.QuickPickItem[] = [
   {
@@ -48,9 +58,14 @@ const items: vscode.QuickPickItem[] = [
 // Completes when the chosen action completes, at once when dismissed. The
 // first label text that the pick contains decides.
 export async function showQuickMenu(output: vscode.OutputChannel): Promise<void> {
-  const picked = await vscode.window.showQuickPick(items, { placeHolder: "Select a QuillVane Action" });
+  const found = getQuillvaneBin() !== undefined;
+  // The status bar catches up with a tool installed or removed meanwhile.
+  showBackendFound(found);
+  const shown = found ? items : [installItem, ...items];
+  const picked = await vscode.window.showQuickPick(shown, { placeHolder: "Select a QuillVane Action" });
   if (!picked) return;
   const actions: [string, () => Promise<unknown>][] = [
+    ["Install the quillvane Tool", () => installBackend(output)],
     ["Slice Context for Active File", () => sliceActiveFile(output)],
     ["Copy Sliced Context", () => sliceActiveFile(output, true)],
     ["Autonomous Repair", () => repairIssue(output)],

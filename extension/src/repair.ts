@@ -1,6 +1,7 @@
 // Has the backend tool repair a described bug and opens the patch it makes.
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backend/backendLocation";
+import { reportBackendMissing } from "./backend/backendMissing";
 import { repairCommandLine } from "./core/commandLines";
 import { extractPatch } from "./core/patch";
 import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
@@ -22,6 +23,11 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
     void vscode.window.showErrorMessage(tokenBudgetRefusal);
     return;
   }
+  const tool = getQuillvaneBin();
+  if (tool === undefined) {
+    void reportBackendMissing();
+    return;
+  }
   const issue = await vscode.window.showInputBox({
     prompt: "Describe the bug or task to fix autonomously with local Ollama:",
     placeHolder: "e.g. Fix ZeroDivisionError in calculation function when total_count is 0",
@@ -39,7 +45,6 @@ export async function repairIssue(output: vscode.OutputChannel): Promise<void> {
       cancellable: false,
     },
     async () => {
-      const tool = getQuillvaneBin() ?? "quillvane";
       output.appendLine(`[Repair] ${repairCommandLine(tool, root, issue, model, budget)}`);
       output.show(true);
       const args = ["repair", root, "--issue", issue, "--provider", "ollama", "--model", model, "--budget", budget];

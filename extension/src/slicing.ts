@@ -2,6 +2,7 @@
 import * as path from "path";
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "./backend/backendLocation";
+import { reportBackendMissing } from "./backend/backendMissing";
 import { sliceCommandLine } from "./core/commandLines";
 import { sliceCounts } from "./core/sliceMarkers";
 import { tokenBudget, tokenBudgetRefusal } from "./core/tokenBudget";
@@ -22,6 +23,11 @@ export async function sliceActiveFile(
     void vscode.window.showErrorMessage(tokenBudgetRefusal);
     return undefined;
   }
+  const tool = getQuillvaneBin();
+  if (tool === undefined) {
+    void reportBackendMissing();
+    return undefined;
+  }
   const root = folders[0].uri.fsPath;
   const editor = vscode.window.activeTextEditor;
   // An untitled editor or another non-file document is no file of the
@@ -37,7 +43,6 @@ export async function sliceActiveFile(
     },
     () =>
       new Promise<string | undefined>((resolve) => {
-        const tool = getQuillvaneBin() ?? "quillvane";
         output.appendLine(`[Slice] Executing: ${sliceCommandLine(tool, root, entry, budget)}`);
         output.show(true);
         const args = ["slice", root, ...(entry ? ["--entry", entry] : []), "--budget", budget];

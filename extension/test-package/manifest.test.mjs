@@ -46,7 +46,7 @@ test("the issue tracker and home page follow from the repository address", () =>
 
 test("every command is in the palette, in order, without a condition", () => {
   const commands = pkg.contributes.commands;
-  assert.equal(commands.length, 7);
+  assert.equal(commands.length, 8);
   for (const c of commands) {
     assert.deepEqual(Object.keys(c), ["command", "title", "category", "icon"]);
     assert.equal(c.category, "QuillVane");
@@ -63,17 +63,26 @@ test("every command is in the palette, in order, without a condition", () => {
   ]);
 });
 
-test("the runtime-only identifiers stay undeclared", () => {
+test("the runtime-only commands stay undeclared: the status bar's menu and the buttons' Locate…", () => {
   const text = JSON.stringify(pkg.contributes);
   assert.ok(!text.includes("quillvane.quickMenu"));
-  assert.ok(!text.includes("quillvane.binaryPath"));
+  assert.ok(!text.includes("quillvane.locateBackend"));
   assert.deepEqual(Object.keys(pkg.contributes.configuration.properties), [
+    "quillvane.binaryPath",
     "quillvane.pythonPath",
     "quillvane.tokenBudget",
     "quillvane.ollamaModel",
     "quillvane.ollamaHost",
     "quillvane.autoRegisterMCP",
   ]);
+});
+
+test("the programs QuillVane runs are set per machine, never by a workspace", () => {
+  const { properties } = pkg.contributes.configuration;
+  for (const key of ["quillvane.binaryPath", "quillvane.pythonPath"])
+    assert.equal(properties[key].scope, "machine", key);
+  assert.equal(properties["quillvane.binaryPath"].default, "");
+  assert.match(properties["quillvane.binaryPath"].description, /^Absolute path to the quillvane program/);
 });
 
 test("the Ollama host default is a plain-HTTP loopback address on port 11434 without a path", () => {
@@ -87,11 +96,12 @@ test("the Ollama host default is a plain-HTTP loopback address on port 11434 wit
 
 test("the details page lists every setting with the manifest default", () => {
   for (const [key, { default: value }] of Object.entries(pkg.contributes.configuration.properties)) {
-    assert.ok(readme.includes(`| \`${key}\` | \`${value}\` |`), `${key} = ${value}`);
+    const shown = value === "" ? "(empty)" : `\`${value}\``;
+    assert.ok(readme.includes(`| \`${key}\` | ${shown} |`), `${key} = ${value}`);
   }
 });
 
-test("the details page names six declared commands, leaving out the proxy", () => {
+test("the details page names seven declared commands, leaving out the proxy", () => {
   const titles = [...readme.matchAll(/^\| `(QuillVane: [^`]+)` \|/gm)].map((m) => m[1]);
   const declared = new Map(pkg.contributes.commands.map((c) => [c.title, c.command]));
   assert.deepEqual(
@@ -103,6 +113,7 @@ test("the details page names six declared commands, leaving out the proxy", () =
       "quillvane.hardwareHealth",
       "quillvane.configureMCP",
       "quillvane.removeMCPRegistration",
+      "quillvane.installBackend",
     ],
   );
 });

@@ -17,6 +17,7 @@ interface Context {
   subscriptions: { dispose(): unknown }[];
   extensionUri: fake.Uri;
   globalStorageUri: fake.Uri;
+  globalState: fake.Memento;
 }
 
 interface Extension {
@@ -39,6 +40,8 @@ const commandIds = [
   "quillvane.configureMCP",
   "quillvane.removeMCPRegistration",
   "quillvane.launchProxy",
+  "quillvane.installBackend",
+  "quillvane.locateBackend",
 ];
 
 // The context the editor gives: its storage folder per extension lies in a
@@ -48,19 +51,23 @@ function context(): Context {
     subscriptions: [],
     extensionUri: fake.Uri.file(extensionRoot),
     globalStorageUri: fake.Uri.file(path.join(tempDir("storage"), "wrenfold.quillvane-ai")),
+    globalState: new fake.Memento(),
   };
 }
 
-// Activates in a clean editor with an empty home folder.
+// Activates in a clean editor with an empty home folder and the stand-in
+// backend.
 function activate(extension: Extension): void {
   freshEditor();
+  useStandIn();
   extension.activate(context());
 }
 
 for (const [build, load] of builds) {
-  test(`${build}: activate creates the channel, the status-bar entry, eight commands and the view`, () => {
+  test(`${build}: activate creates the channel, the status-bar entry, ten commands and the view`, () => {
     const extension = load();
     const home = freshEditor();
+    useStandIn();
     fs.mkdirSync(path.join(home, ".cursor"));
     const given = context();
     extension.activate(given);
@@ -77,13 +84,14 @@ for (const [build, load] of builds) {
 
     const [item] = fake.recorded.statusBarItems;
     assert.deepStrictEqual(
-      [item.alignment, item.priority, item.text, item.tooltip, item.command, item.visible],
+      [item.alignment, item.priority, item.text, item.tooltip, item.command, item.backgroundColor, item.visible],
       [
         fake.StatusBarAlignment.Left,
         100,
         "$(circuit-board) QuillVane",
         "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)",
         "quillvane.quickMenu",
+        undefined,
         true,
       ],
     );
@@ -91,7 +99,7 @@ for (const [build, load] of builds) {
     assert.deepStrictEqual([...fake.recorded.providers.keys()], ["quillvane.controlCenter"]);
     // Everything registered goes to the subscriptions, so the editor disposes it.
     assert.deepStrictEqual(given.subscriptions, fake.recorded.disposables);
-    assert.strictEqual(given.subscriptions.length, 11);
+    assert.strictEqual(given.subscriptions.length, 14);
 
     extension.deactivate();
     assert.strictEqual(item.disposed, true);
@@ -215,6 +223,7 @@ for (const [build, load] of builds) {
   test(`${build}: with quillvane.autoRegisterMCP off, activation writes nothing; the command still does`, async () => {
     const extension = load();
     const home = freshEditor();
+    useStandIn();
     fs.mkdirSync(path.join(home, ".cursor"));
     fake.settings.user["quillvane.autoRegisterMCP"] = false;
     extension.activate(context());

@@ -20,6 +20,7 @@ interface Context {
   subscriptions: { dispose(): unknown }[];
   extensionUri: fake.Uri;
   globalStorageUri: fake.Uri;
+  globalState: fake.Memento;
   extension: { packageJSON: unknown };
 }
 interface Extension {
@@ -41,11 +42,16 @@ const programName = process.platform === "win32" ? "quillvane.exe" : "quillvane"
 const ourEntry =
   '{\n  "servers": {\n    "quillvane": {"type": "stdio", "command": "quillvane", "args": ["mcp"]}\n  }\n}\n';
 
+// The notice of a missing backend, dismissed for good: backendMissing.test.ts
+// tests it.
 function editorContext(): Context {
+  const globalState = new fake.Memento();
+  void globalState.update("quillvane.backendNotice.dismissed", true);
   return {
     subscriptions: [],
     extensionUri: fake.Uri.file(extensionRoot),
     globalStorageUri: fake.Uri.file(path.join(tempDir("storage"), "wrenfold.quillvane-ai")),
+    globalState,
     extension: { packageJSON: manifest },
   };
 }

@@ -2,7 +2,7 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { batchFileRefusal, fake, freshEditor, systemWide, tempDir, withEnv } from "./support/editor";
+import { batchFileRefusal, fake, freshEditor, tempDir, withEnv } from "./support/editor";
 import { launchProxyGateway } from "../src/proxyGateway";
 
 const launched =
@@ -13,8 +13,7 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   fs.mkdirSync(tools);
   const spaced = path.join(tools, "quillvane");
   fs.writeFileSync(spaced, "");
-  const cases: { name: string; binaryPath?: string; shell: string; typed: string }[] = [
-    { name: "tool not found", shell: "/bin/bash", typed: `${systemWide} proxy --port 8000` },
+  const cases: { name: string; binaryPath: string; shell: string; typed: string }[] = [
     { name: "path with a blank, bash", binaryPath: spaced, shell: "/bin/bash", typed: `'${spaced}' proxy --port 8000` },
     {
       name: "path with a blank, PowerShell",
@@ -26,7 +25,7 @@ test("proxy: typed into its own terminal, the message shown at once", async () =
   for (const c of cases) {
     freshEditor();
     fake.env.shell = c.shell;
-    if (c.binaryPath) fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
+    fake.settings.user["quillvane.binaryPath"] = c.binaryPath;
     // Our search sees an empty folder, whatever the test machine has on PATH.
     const restore = withEnv({ PATH: tempDir("empty") });
     try {

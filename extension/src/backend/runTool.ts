@@ -91,7 +91,8 @@ export function resolveProgram(program: string): string | undefined {
   });
 }
 
-function isExecutable(candidate: string): boolean {
+// Whether `candidate` is a file that may be run.
+export function isExecutable(candidate: string): boolean {
   try {
     if (!fs.statSync(candidate).isFile()) return false;
     if (process.platform !== "win32") fs.accessSync(candidate, fs.constants.X_OK);

@@ -152,3 +152,39 @@ export function chattr(flag: "+i" | "-i", target: string): boolean {
     return false;
   }
 }
+
+export interface ExtensionContext {
+  subscriptions: { dispose(): unknown }[];
+  extensionUri: fake.Uri;
+  globalStorageUri: fake.Uri;
+  globalState: fake.Memento;
+}
+
+// The context the editor gives at activation; `globalState` outlives windows.
+export function extensionContext(globalState = new fake.Memento()): ExtensionContext {
+  return {
+    subscriptions: [],
+    extensionUri: fake.Uri.file(extensionRoot),
+    globalStorageUri: fake.Uri.file(path.join(tempDir("storage"), "wrenfold.quillvane-ai")),
+    globalState,
+  };
+}
+
+// Makes PATH a new folder that holds only Node (the stand-in's interpreter)
+// and the given programs, named as on this system, and unsets the folders
+// that Python's installers are told to use: the backend is nowhere to be
+// found. Returns the folder.
+export function searchPathOnly(programs: Record<string, string> = {}): string {
+  const bin = tempDir("bin");
+  if (process.platform !== "win32") fs.symlinkSync(process.execPath, path.join(bin, "node"));
+  for (const [name, text] of Object.entries(programs)) fs.writeFileSync(path.join(bin, name), text, { mode: 0o755 });
+  process.env.PATH = bin;
+  for (const name of ["UV_TOOL_BIN_DIR", "XDG_BIN_HOME", "PIPX_BIN_DIR"]) delete process.env[name];
+  return bin;
+}
+
+// The entry module as the editor sees it, taking the test's context.
+export interface Extension {
+  activate(context: ExtensionContext): void;
+  deactivate(): void;
+}

@@ -3,6 +3,7 @@
 // user's answers. `reset()` starts every test from a clean editor. The output
 // channel implements the editor's own interface, so a fake channel that drifts
 // from the API fails to compile.
+import { spawn } from "child_process";
 import type * as vscode from "vscode";
 
 export class Uri {
@@ -32,6 +33,66 @@ export enum ConfigurationTarget {
 export enum ViewColumn {
   Beside = -2,
   Active = -1,
+}
+
+export enum TaskScope {
+  Global = 1,
+  Workspace = 2,
+}
+export enum TaskRevealKind {
+  Always = 1,
+  Silent = 2,
+  Never = 3,
+}
+export enum TaskPanelKind {
+  Shared = 1,
+  Dedicated = 2,
+  New = 3,
+}
+
+export class ThemeColor {
+  constructor(readonly id: string) {}
+}
+
+export class ProcessExecution {
+  constructor(
+    readonly process: string,
+    readonly args: string[],
+    readonly options?: { cwd?: string },
+  ) {}
+}
+
+export class Task {
+  presentationOptions: { reveal?: TaskRevealKind; panel?: TaskPanelKind } = {};
+  constructor(
+    readonly definition: { type: string },
+    readonly scope: TaskScope | { uri: Uri },
+    readonly name: string,
+    readonly source: string,
+    readonly execution?: ProcessExecution | { kind: string },
+    readonly problemMatchers?: string[],
+  ) {}
+}
+
+export interface FakeTaskExecution {
+  task: Task;
+}
+
+// The extension's global state: values by key, kept for as long as the test
+// keeps the object, as the editor keeps them across windows.
+export class Memento {
+  private readonly values = new Map<string, unknown>();
+  keys(): readonly string[] {
+    return [...this.values.keys()];
+  }
+  get<T>(key: string, defaultValue?: T): T | undefined {
+    return this.values.has(key) ? (this.values.get(key) as T) : defaultValue;
+  }
+  update(key: string, value: unknown): Promise<void> {
+    if (value === undefined) this.values.delete(key);
+    else this.values.set(key, value);
+    return Promise.resolve();
+  }
 }
 
 export interface RecordedDisposable {
@@ -128,6 +189,7 @@ export interface FakeStatusBarItem extends RecordedDisposable {
   text: string;
   tooltip: string | undefined;
   command: string | undefined;
+  backgroundColor: ThemeColor | undefined;
   visible: boolean;
   show(): void;
 }
@@ -160,6 +222,7 @@ export const answers = {
   message: (_n: Notification): Answer<string> => undefined,
   quickPick: (_items: readonly { label: string }[], _options: unknown): Answer<{ label: string }> => undefined,
   inputBox: (_options: unknown): Answer<string> => undefined,
+  openDialog: (_options: unknown): Answer<Uri[]> => undefined,
   // Lets a test make openTextDocument fail.
   openTextDocument: (_options: { content?: string; language?: string }): Error | undefined => undefined,
   // Lets a test make the clipboard refuse a write.
@@ -172,6 +235,8 @@ export const recorded = {
   notifications: [] as Notification[],
   quickPicks: [] as { items: readonly unknown[]; options: unknown }[],
   inputBoxes: [] as unknown[],
+  openDialogs: [] as unknown[],
+  tasks: [] as Task[],
   clipboard: undefined as string | undefined,
   documents: [] as FakeDocument[],
   shownDocuments: [] as { document: FakeDocument; options: unknown }[],
@@ -246,6 +311,7 @@ export const window = {
       text: "",
       tooltip: undefined,
       command: undefined,
+      backgroundColor: undefined,
       visible: false,
       show() {
         item.visible = true;
@@ -261,6 +327,10 @@ export const window = {
   showInputBox(options?: unknown): Promise<string | undefined> {
     recorded.inputBoxes.push(options);
     return Promise.resolve(answers.inputBox(options));
+  },
+  showOpenDialog(options?: unknown): Promise<Uri[] | undefined> {
+    recorded.openDialogs.push(options);
+    return Promise.resolve(answers.openDialog(options));
   },
   showInformationMessage(message: string, ...buttons: string[]) {
     return notify("information", message, buttons);
@@ -364,9 +434,11 @@ export const workspace = {
           workspaceValue: settings.workspace[k] as T | undefined,
         };
       },
+      // The editor tells every listener once the value is written.
       update(key: string, value: unknown, target?: ConfigurationTarget | boolean): Promise<void> {
         const where = target === ConfigurationTarget.Global || target === true ? settings.user : settings.workspace;
         where[full(key)] = value;
+        changeSetting(full(key));
         return Promise.resolve();
       },
     };
@@ -397,6 +469,33 @@ export const commands = {
   },
 };
 
+type TaskProcessEnd = { execution: FakeTaskExecution; exitCode: number | undefined };
+const taskEndListeners = () => listeners<TaskProcessEnd>("task process end");
+let taskEnds = taskEndListeners();
+
+// Runs a process task for real, as the editor does in a terminal, and tells
+// the listeners its exit status: undefined when it could not start, as when
+// the user stops a task.
+export const tasks = {
+  executeTask(task: Task): Promise<FakeTaskExecution> {
+    recorded.tasks.push(task);
+    const execution: FakeTaskExecution = { task };
+    const run = task.execution as ProcessExecution;
+    const ends = taskEnds;
+    const child = spawn(run.process, run.args, { cwd: run.options?.cwd, stdio: "ignore", windowsHide: true });
+    let ended = false;
+    const end = (exitCode: number | undefined) => {
+      if (ended) return;
+      ended = true;
+      ends.fire({ execution, exitCode });
+    };
+    child.on("error", () => end(undefined));
+    child.on("exit", (code) => end(code ?? undefined));
+    return Promise.resolve(execution);
+  },
+  onDidEndTaskProcess: (listener: (event: TaskProcessEnd) => unknown) => taskEnds.event(listener),
+};
+
 export const lm = {
   registerMcpServerDefinitionProvider(id: string, provider: unknown) {
     const failure = answers.registerMcpProvider(id);
@@ -422,12 +521,15 @@ export function reset(): void {
   answers.message = () => undefined;
   answers.quickPick = () => undefined;
   answers.inputBox = () => undefined;
+  answers.openDialog = () => undefined;
   answers.openTextDocument = () => undefined;
   answers.clipboard = () => undefined;
   answers.registerMcpProvider = () => undefined;
   recorded.notifications = [];
   recorded.quickPicks = [];
   recorded.inputBoxes = [];
+  recorded.openDialogs = [];
+  recorded.tasks = [];
   recorded.clipboard = undefined;
   recorded.documents = [];
   recorded.shownDocuments = [];
@@ -447,4 +549,5 @@ export function reset(): void {
   env.shell = "";
   version = "1.80.0";
   configurationChanges = configurationListeners();
+  taskEnds = taskEndListeners();
 }

@@ -92,6 +92,7 @@ function pythonFolders(
   });
 }
 
-function isFullPath(file: string, platform: NodeJS.Platform): boolean {
+// An absolute path with its root: on Windows a drive or a server.
+export function isFullPath(file: string, platform: NodeJS.Platform): boolean {
   return platform === "win32" ? /^([A-Za-z]:[\\/]|[\\/]{2})/.test(file) : path.posix.isAbsolute(file);
 }

@@ -1,0 +1,18 @@
+// What follows a change of the backend program, found anew: the status bar
+// and a quiet registration pass, so that AI clients get the program too.
+import * as vscode from "vscode";
+import { getQuillvaneBin } from "./backend/backendLocation";
+import { autoConfigureAIEnvironments } from "./mcp/registration";
+import { showBackendFound } from "./statusBar";
+
+export function followBackend(output: vscode.OutputChannel): void {
+  showBackendFound(getQuillvaneBin() !== undefined);
+  registerQuietly(output);
+}
+
+// The pass of every start; the user can turn it off.
+export function registerQuietly(output: vscode.OutputChannel): void {
+  if (vscode.workspace.getConfiguration("quillvane").get<boolean>("autoRegisterMCP", true)) {
+    void autoConfigureAIEnvironments(output, true);
+  }
+}
