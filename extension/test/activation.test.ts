@@ -8,6 +8,7 @@ import {
   freshEditor,
   messages,
   openWorkspace,
+  StandInCall,
   tempDir,
   useStandIn,
   waitFor,
@@ -51,16 +52,20 @@ function context(): Context {
   };
 }
 
-// Activates in a clean editor with an empty home folder.
-function activate(extension: Extension): void {
+// Activates in a clean editor with an empty home folder, on a machine with
+// the backend program (the stand-in, whose MCP server answers at once) set up.
+function activate(extension: Extension): () => StandInCall[] {
   freshEditor();
+  const calls = useStandIn("mcp-handshake");
   extension.activate(context());
+  return calls;
 }
 
 for (const [build, load] of builds) {
   test(`${build}: activate creates the channel, the status-bar entry, eight commands and the view`, () => {
     const extension = load();
     const home = freshEditor();
+    useStandIn("mcp-handshake");
     fs.mkdirSync(path.join(home, ".cursor"));
     const given = context();
     extension.activate(given);
@@ -98,8 +103,7 @@ for (const [build, load] of builds) {
   });
 
   test(`${build}: commands yield their handler's result`, async () => {
-    activate(load());
-    const calls = useStandIn();
+    const calls = activate(load());
     const root = tempDir("ws");
     openWorkspace(root);
     const sliced = await fake.commands.executeCommand("quillvane.copySlicedContext");
@@ -146,16 +150,14 @@ for (const [build, load] of builds) {
       [labels[6], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
     ];
     for (const [label, happened] of effects) {
-      activate(extension);
-      const calls = useStandIn();
+      const calls = activate(extension);
       openWorkspace(tempDir("ws"));
       fake.answers.quickPick = (items) => items.find((item) => item.label === label);
       await fake.commands.executeCommand("quillvane.quickMenu");
       await waitFor(`the effect of ${label}`, () => happened(calls));
     }
 
-    activate(extension);
-    const calls = useStandIn();
+    const calls = activate(extension);
     assert.strictEqual(await fake.commands.executeCommand("quillvane.quickMenu"), undefined);
     const [pick] = fake.recorded.quickPicks;
     assert.deepStrictEqual(pick.options, { placeHolder: "Select a QuillVane Action" });
@@ -215,6 +217,7 @@ for (const [build, load] of builds) {
   test(`${build}: with quillvane.autoRegisterMCP off, activation writes nothing; the command still does`, async () => {
     const extension = load();
     const home = freshEditor();
+    useStandIn("mcp-handshake");
     fs.mkdirSync(path.join(home, ".cursor"));
     fake.settings.user["quillvane.autoRegisterMCP"] = false;
     extension.activate(context());
