@@ -8,6 +8,7 @@ import {
   freshEditor,
   messages,
   openWorkspace,
+  StandInCall,
   tempDir,
   useStandIn,
   waitFor,
@@ -55,19 +56,20 @@ function context(): Context {
   };
 }
 
-// Activates in a clean editor with an empty home folder and the stand-in
-// backend.
-function activate(extension: Extension): void {
+// Activates in a clean editor with an empty home folder, on a machine with
+// the backend program (the stand-in, whose MCP server answers at once) set up.
+function activate(extension: Extension): () => StandInCall[] {
   freshEditor();
-  useStandIn();
+  const calls = useStandIn("mcp-handshake");
   extension.activate(context());
+  return calls;
 }
 
 for (const [build, load] of builds) {
   test(`${build}: activate creates the channel, the status-bar entry, ten commands and the view`, () => {
     const extension = load();
     const home = freshEditor();
-    useStandIn();
+    useStandIn("mcp-handshake");
     fs.mkdirSync(path.join(home, ".cursor"));
     const given = context();
     extension.activate(given);
@@ -106,8 +108,7 @@ for (const [build, load] of builds) {
   });
 
   test(`${build}: commands yield their handler's result`, async () => {
-    activate(load());
-    const calls = useStandIn();
+    const calls = activate(load());
     const root = tempDir("ws");
     openWorkspace(root);
     const sliced = await fake.commands.executeCommand("quillvane.copySlicedContext");
@@ -154,16 +155,14 @@ for (const [build, load] of builds) {
       [labels[6], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
     ];
     for (const [label, happened] of effects) {
-      activate(extension);
-      const calls = useStandIn();
+      const calls = activate(extension);
       openWorkspace(tempDir("ws"));
       fake.answers.quickPick = (items) => items.find((item) => item.label === label);
       await fake.commands.executeCommand("quillvane.quickMenu");
       await waitFor(`the effect of ${label}`, () => happened(calls));
     }
 
-    activate(extension);
-    const calls = useStandIn();
+    const calls = activate(extension);
     assert.strictEqual(await fake.commands.executeCommand("quillvane.quickMenu"), undefined);
     const [pick] = fake.recorded.quickPicks;
     assert.deepStrictEqual(pick.options, { placeHolder: "Select a QuillVane Action" });
@@ -223,7 +222,7 @@ for (const [build, load] of builds) {
   test(`${build}: with quillvane.autoRegisterMCP off, activation writes nothing; the command still does`, async () => {
     const extension = load();
     const home = freshEditor();
-    useStandIn();
+    useStandIn("mcp-handshake");
     fs.mkdirSync(path.join(home, ".cursor"));
     fake.settings.user["quillvane.autoRegisterMCP"] = false;
     extension.activate(context());

@@ -1,8 +1,8 @@
 import * as assert from "assert";
 import { test } from "node:test";
 import { parse } from "smol-toml";
-import { addTomlServer, removeTomlServer } from "../src/mcp/core/codexToml";
-import type { EntryEdit, RemovalEdit } from "../src/mcp/core/entryEdit";
+import { addTomlServer, followTomlServer, removeTomlServer } from "../src/mcp/core/codexToml";
+import type { EntryEdit, EntryUpdate, RemovalEdit } from "../src/mcp/core/entryEdit";
 
 const entry = { command: "quillvane", args: ["mcp"] };
 const block = '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp"]\n';
@@ -168,4 +168,79 @@ test("remove: only our three lines go, wherever they stand; an edited entry stay
   for (const text of ["model = \n", `${block}${block}`]) {
     assert.deepStrictEqual(remove(text), { kind: "unusable", reason: parseError(text) }, text);
   }
+});
+
+// Commands as the user's machine may name the program, with the line each
+// becomes: Windows paths as literal strings where they can be, anything else
+// as a basic string with TOML's escapes.
+const commands: { name: string; command: string; line: string }[] = [
+  {
+    name: "Windows path with blanks and letters beyond ASCII",
+    command: "C:\\Users\\Ana María\\AppData\\Roaming\\Python\\Python312\\Scripts\\quillvane.exe",
+    line: "command = 'C:\\Users\\Ana María\\AppData\\Roaming\\Python\\Python312\\Scripts\\quillvane.exe'",
+  },
+  {
+    name: "Windows path with an apostrophe",
+    command: "C:\\Users\\O'Brien\\.local\\bin\\quillvane.exe",
+    line: 'command = "C:\\\\Users\\\\O\'Brien\\\\.local\\\\bin\\\\quillvane.exe"',
+  },
+  {
+    name: "UNC path",
+    command: "\\\\server\\tools\\日本語\\quillvane.exe",
+    line: "command = '\\\\server\\tools\\日本語\\quillvane.exe'",
+  },
+  { name: "POSIX path", command: "/home/ana/.local/bin/quillvane", line: 'command = "/home/ana/.local/bin/quillvane"' },
+  {
+    name: "quotes, a tab, DEL and a line break",
+    command: '/opt/"q"\tx\u007f\ny',
+    line: 'command = "/opt/\\"q\\"\tx\\u007f\\ny"',
+  },
+];
+
+test("a program's path is written as TOML requires and reads back exactly", () => {
+  for (const c of commands) {
+    const ours = { command: c.command, args: ["mcp"] };
+    const written = `[mcp_servers.quillvane]\n${c.line}\nargs = ["mcp"]\n`;
+    const edit = addTomlServer(comments, "mcp_servers", "quillvane", ours);
+    assert.deepStrictEqual(edit, { kind: "add", text: comments + written, createdServers: false }, c.name);
+    assert.deepStrictEqual(readBack(comments + written), ours, c.name);
+    assert.deepStrictEqual(
+      removeTomlServer(comments + written, "mcp_servers", "quillvane", ours),
+      { kind: "remove", text: comments, empty: false },
+      c.name,
+    );
+  }
+});
+
+test("follow: only the command line of our own table changes, while our lines stand as we wrote them", () => {
+  const follow = (text: string, command: string): EntryUpdate =>
+    followTomlServer(text, "mcp_servers", "quillvane", entry, command);
+  for (const c of commands) {
+    const text = `${comments}${block}[profiles.fast]\nmodel = "o4-mini"\n`;
+    const followed = text.replace('command = "quillvane"', c.line);
+    assert.deepStrictEqual(follow(text, c.command), { kind: "update", text: followed }, c.name);
+    assert.deepStrictEqual(readBack(followed), { ...entry, command: c.command }, c.name);
+  }
+
+  const crlf = `a = 1\r\n${block.replace(/\n/g, "\r\n")}`;
+  assert.deepStrictEqual(follow(crlf, "/opt/q"), {
+    kind: "update",
+    text: crlf.replace('"quillvane"', '"/opt/q"'),
+  });
+  const inString = `note = """\n${block}"""\n`;
+  assert.deepStrictEqual(follow(inString + block, "/opt/q"), {
+    kind: "update",
+    text: inString + block.replace('"quillvane"', '"/opt/q"'),
+  });
+
+  const changed: { name: string; text: string }[] = [
+    { name: "absent", text: comments },
+    { name: "args changed", text: block.replace('["mcp"]', '["mcp", "--verbose"]') },
+    { name: "command changed", text: block.replace('command = "quillvane"', 'command = "/opt/mine"') },
+    { name: "a key the user wrote under ours", text: `${block}env = { A = "1" }\n` },
+    { name: "same value, inline", text: 'mcp_servers.quillvane = { command = "quillvane", args = ["mcp"] }\n' },
+    { name: "same value, lines reordered", text: '[mcp_servers.quillvane]\nargs = ["mcp"]\ncommand = "quillvane"\n' },
+  ];
+  for (const c of changed) assert.deepStrictEqual(follow(c.text, "/opt/q"), { kind: "changed" }, c.name);
+  assert.deepStrictEqual(follow("model = \n", "/opt/q"), { kind: "unusable", reason: parseError("model = \n") });
 });

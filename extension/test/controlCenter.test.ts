@@ -131,7 +131,8 @@ test("messages run the same actions as the commands; other messages are ignored"
   ];
   for (const c of cases) {
     const { post } = resolveView();
-    useStandIn();
+    // Its MCP server answers without the SDK, so on every Node.
+    useStandIn("mcp-handshake");
     await post(c.message);
     await waitFor(`the effect of ${JSON.stringify(c.message)}`, c.effect);
   }

@@ -123,11 +123,16 @@ test("candidate files per system, joined in that system's path flavour", () => {
     },
   ];
   for (const c of cases) {
+    const program =
+      c.platform === "win32"
+        ? "C:\\Users\\ana\\AppData\\Roaming\\Python\\Python312\\Scripts\\quillvane.exe"
+        : "/home/ana/.local/bin/quillvane";
     const candidates = mcpCandidates({
       platform: c.platform,
       env: c.env,
       workspaceRoot: c.root,
       packages: c.packages ?? [],
+      program,
     });
     assert.deepStrictEqual(
       candidates.map((candidate) => candidate.path),
@@ -135,16 +140,25 @@ test("candidate files per system, joined in that system's path flavour", () => {
       c.name,
     );
     // Only the workspace's own files are held to the workspace.
+    const inWorkspace = (p: string) => c.root !== undefined && p.startsWith(c.root);
     assert.deepStrictEqual(
       candidates.map((candidate) => candidate.within),
-      c.want.map((p) => (c.root !== undefined && p.startsWith(c.root) ? c.root : undefined)),
+      c.want.map((p) => (inWorkspace(p) ? c.root : undefined)),
+      c.name,
+    );
+    // The user's files name the program by its path; the workspace's, which
+    // travel with the repository to other machines, by its bare name.
+    assert.deepStrictEqual(
+      candidates.map((candidate) => candidate.entry.command),
+      c.want.map((p) => (inWorkspace(p) ? "quillvane" : program)),
       c.name,
     );
   }
 });
 
 test("each client's folder, format, servers key and entry; the variables that move Claude Code and Codex", () => {
-  const stdio = { command: "quillvane", args: ["mcp"] };
+  const program = "/home/ana/.local/bin/quillvane";
+  const stdio = { command: program, args: ["mcp"] };
   const typed = { type: "stdio", ...stdio };
   // Where the two variables put Claude Code's and Codex's files.
   const moved = [
@@ -207,6 +221,7 @@ test("each client's folder, format, servers key and entry; the variables that mo
       workspaceRoot: undefined,
       packages: [],
       globalStorage: c.globalStorage,
+      program,
     }).map(({ path: p, folder, format, serversKey, entry }) => ({ path: p, folder, format, serversKey, entry }));
     const moved = c.want.map((w) => w.path);
     assert.deepStrictEqual(

@@ -6,11 +6,11 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { parse as parseToml } from "smol-toml";
-import { channel, fake, freshEditor, openWorkspace, tempDir } from "./support/editor";
+import { channel, fake, freshEditor, openWorkspace, standIn, standInCopy, tempDir, useStandIn } from "./support/editor";
 import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcp/registration";
 
-const stdio = { command: "quillvane", args: ["mcp"] };
-const typed = { type: "stdio", command: "quillvane", args: ["mcp"] };
+const stdio = (command: string) => ({ command, args: ["mcp"] });
+const typed = (command: string) => ({ type: "stdio", command, args: ["mcp"] });
 
 interface Places {
   home: string;
@@ -24,10 +24,17 @@ interface Client {
   file: (p: Places) => string;
   format: "json" | "toml";
   serversKey: string;
-  entry: object;
+  // Our entry, naming the program as `command`.
+  entry: (command: string) => object;
+  // A workspace's own file, which names the program by its bare name; every
+  // other file is the user's and names it by its absolute path.
+  workspace?: true;
   // A file as the client writes it, with servers and settings of its own.
   text: string;
 }
+
+// The program each client's entry names.
+const commandFor = (client: Client, program = standIn) => (client.workspace ? "quillvane" : program);
 
 const clients: Client[] = [
   {
@@ -67,6 +74,7 @@ const clients: Client[] = [
     format: "json",
     serversKey: "mcpServers",
     entry: stdio,
+    workspace: true,
     text: '{\n  "mcpServers": {\n    "postgres": { "url": "http://localhost:3000/sse" }\n  }\n}\n',
   },
   {
@@ -75,6 +83,7 @@ const clients: Client[] = [
     format: "json",
     serversKey: "servers",
     entry: typed,
+    workspace: true,
     text: JSON.stringify(
       {
         inputs: [{ type: "promptString", id: "api-key", description: "Fetch API key", password: true }],
@@ -204,11 +213,25 @@ function setUp(): { places: Places; output: ReturnType<typeof channel> } {
   } else {
     delete process.env.USERPROFILE;
   }
+  useStandIn("mcp-handshake");
   const places = { home, appData: tempDir("roaming"), root: tempDir("ws"), storage: tempDir("global-storage") };
   process.env.APPDATA = places.appData;
   openWorkspace(places.root);
   useGlobalStorage(path.join(places.storage, "wrenfold.quillvane-ai"));
   return { places, output: channel() };
+}
+
+const programName = process.platform === "win32" ? "quillvane.exe" : "quillvane";
+
+// Writes each client's own file, and Claude Code's folder, which says it is
+// installed and is beside its file.
+function installClients(places: Places): void {
+  for (const client of clients) {
+    const file = client.file(places);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, client.text);
+  }
+  fs.mkdirSync(path.join(places.home, ".claude"));
 }
 
 // TOML tables come as objects without a prototype; plain ones compare.
@@ -249,7 +272,11 @@ test("each client's own file takes our entry in its place and shape, every other
     const before = parse(client, client.text);
     const text = fs.readFileSync(client.file(places), "utf8");
     const after = parse(client, text);
-    assert.deepStrictEqual((after[client.serversKey] as Record<string, unknown>).quillvane, client.entry, client.name);
+    assert.deepStrictEqual(
+      (after[client.serversKey] as Record<string, unknown>).quillvane,
+      client.entry(commandFor(client)),
+      client.name,
+    );
     assert.deepStrictEqual(withoutOurs(client, after), before, `${client.name}: every other member kept`);
     if (client.format === "json") {
       assert.deepStrictEqual(keyOrder(withoutOurs(client, after)), keyOrder(before), `${client.name}: order kept`);
@@ -301,9 +328,12 @@ test("a new file for each client holds only our entry", async () => {
   await autoConfigureAIEnvironments(output, true);
   for (const client of clients) {
     const text = fs.readFileSync(client.file(places), "utf8");
-    assert.deepStrictEqual(parse(client, text), { [client.serversKey]: { quillvane: client.entry } }, client.name);
+    const entry = client.entry(commandFor(client));
+    assert.deepStrictEqual(parse(client, text), { [client.serversKey]: { quillvane: entry } }, client.name);
+    // A Windows path stands in a literal string, its backslashes as they are.
+    const command = process.platform === "win32" ? `'${standIn}'` : JSON.stringify(standIn);
     if (client.format === "toml")
-      assert.strictEqual(text, '[mcp_servers.quillvane]\ncommand = "quillvane"\nargs = ["mcp"]\n');
+      assert.strictEqual(text, `[mcp_servers.quillvane]\ncommand = ${command}\nargs = ["mcp"]\n`);
   }
 });
 
@@ -328,4 +358,83 @@ test("CLAUDE_CONFIG_DIR and CODEX_HOME move Claude Code's and Codex's files", as
   ]);
   assert.deepStrictEqual(fs.readdirSync(path.join(places.home, ".codex")), []);
   assert.ok(!fs.existsSync(path.join(places.home, ".claude.json")));
+});
+
+test("a program path with blanks, letters beyond ASCII, backslashes or quotes reads back exactly from every file", async () => {
+  // Windows paths hold backslashes already, and no file name there holds a quote.
+  const folders = [
+    path.join("Program Files", "Ana María", "日本語 ツール"),
+    ...(process.platform === "win32" ? [] : ["back\\slash", `it's "quoted" \\ too`, "tab\there"]),
+  ];
+  for (const folder of folders) {
+    const { places, output } = setUp();
+    installClients(places);
+    const program = standInCopy(path.join(tempDir("odd"), folder, programName));
+    fake.settings.user["quillvane.binaryPath"] = program;
+    await autoConfigureAIEnvironments(output);
+    assert.deepStrictEqual(fake.recorded.notifications[0].message.match(/\((\d+) locations\)/)?.[1], "11", folder);
+    for (const client of clients) {
+      const after = parse(client, fs.readFileSync(client.file(places), "utf8"));
+      assert.deepStrictEqual(
+        (after[client.serversKey] as Record<string, unknown>).quillvane,
+        client.entry(commandFor(client, program)),
+        `${client.name}, ${folder}`,
+      );
+    }
+  }
+});
+
+test("when the program moves, each user's entry follows in its place; the workspace's keep the bare name", async () => {
+  const { places, output } = setUp();
+  installClients(places);
+  const before = standInCopy(path.join(tempDir("before"), programName));
+  fake.settings.user["quillvane.binaryPath"] = before;
+  await autoConfigureAIEnvironments(output, true);
+  const written = clients.map((client) => fs.readFileSync(client.file(places), "utf8"));
+
+  const moved = standInCopy(path.join(tempDir("moved"), programName));
+  fake.settings.user["quillvane.binaryPath"] = moved;
+  output.lines = [];
+  await autoConfigureAIEnvironments(output, true);
+  const users = clients.filter((client) => !client.workspace);
+  assert.deepStrictEqual(
+    output.lines,
+    users.map((c) => `[QuillVane] Updated MCP server in: ${c.file(places)}`),
+  );
+  clients.forEach((client, i) => {
+    const text = fs.readFileSync(client.file(places), "utf8");
+    if (client.workspace) {
+      assert.strictEqual(text, written[i], `${client.name}: untouched`);
+      return;
+    }
+    const after = parse(client, text);
+    const earlier = parse(client, written[i]);
+    assert.deepStrictEqual(
+      (after[client.serversKey] as Record<string, unknown>).quillvane,
+      client.entry(moved),
+      client.name,
+    );
+    assert.deepStrictEqual(withoutOurs(client, after), withoutOurs(client, earlier), `${client.name}: the rest kept`);
+    if (client.format === "json") {
+      const keys = (document: Record<string, unknown>) => [
+        Object.keys(document),
+        Object.keys(document[client.serversKey] as object),
+      ];
+      assert.deepStrictEqual(keys(after), keys(earlier), `${client.name}: every member in its place`);
+    } else {
+      // Only the command line of our table changes, every other byte stays.
+      const lines = text.split("\n");
+      const earlierLines = written[i].split("\n");
+      const differing = lines.flatMap((line, n) => (line === earlierLines[n] ? [] : [n]));
+      assert.strictEqual(lines.length, earlierLines.length, client.name);
+      assert.deepStrictEqual(differing.length, 1, client.name);
+      assert.deepStrictEqual(lines[differing[0] - 1], "[mcp_servers.quillvane]", client.name);
+      assert.match(lines[differing[0]], /^command = /, client.name);
+    }
+  });
+
+  // Once followed, a pass finds nothing to do.
+  output.lines = [];
+  await autoConfigureAIEnvironments(output, true);
+  assert.deepStrictEqual(output.lines, []);
 });

@@ -3,15 +3,34 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import {
+  channel,
+  chattr,
+  batchFileRefusal,
+  fake,
+  freshEditor,
+  markerProgram,
+  messages,
+  openWorkspace,
+  standIn,
+  tempDir,
+  useStandIn,
+  withEnv,
+} from "./support/editor";
+import { backendMissingText } from "../src/backend/backendMissing";
 import { maxConfigBytes } from "../src/mcp/clientConfigFile";
 import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 const alreadyConfigured = "QuillVane MCP is already configured in all active AI environments.";
 const summary = (n: number) => `🎉 QuillVane successfully configured for Claude Desktop & Cursor (${n} locations)!`;
 const couldNot = (n: number) => `QuillVane could not configure ${n} location(s). See the output for details.`;
-const clientFile =
-  '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
+// The user's own files name the program by its absolute path; a workspace's
+// by its bare name.
+const clientFile = (command: string) =>
+  `{\n  "mcpServers": {\n    "quillvane": {\n      "command": ${JSON.stringify(command)},\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}`;
+const userFile = clientFile(standIn);
+const workspaceFile = clientFile("quillvane");
+const ourCommand = JSON.stringify(standIn);
 const editorFile =
   '{\n  "servers": {\n    "quillvane": {\n      "type": "stdio",\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
@@ -27,12 +46,13 @@ function toolFolder(): string {
   return dir;
 }
 
-// The tool is on PATH unless a test says otherwise, so that the messages do
-// not depend on the machine.
-// On Windows, Claude's files are under APPDATA and LOCALAPPDATA, here
+// The program found is the stand-in, by the user's setting; a program named
+// quillvane is on PATH too unless a test says otherwise, so that the messages
+// do not depend on the machine. On Windows, Claude's files are under APPDATA and LOCALAPPDATA, here
 // folders of the test's own.
 function setUp() {
   const home = freshEditor();
+  useStandIn("mcp-handshake");
   const root = tempDir("ws");
   delete process.env.USERPROFILE;
   process.env.PATH = [toolFolder(), systemPath].join(path.delimiter);
@@ -53,6 +73,12 @@ function setUp() {
     workspaceEditor: path.join(root, ".vscode", "mcp.json"),
   };
   return { home, root, localAppData, paths, output: channel() };
+}
+
+// A PATH with no quillvane: only Node's own folder, which the stand-in's "#!"
+// line needs; the test machine's own PATH plays no part.
+function withoutQuillvane(): string {
+  return path.dirname(process.execPath);
 }
 
 function folderFor(file: string): string {
@@ -89,8 +115,8 @@ test("four new files in one loud pass: the count, the editor's own format, View 
     output.lines,
     Object.values(paths).map((p) => `[QuillVane] Auto-registered MCP server in: ${p}`),
   );
-  for (const p of [paths.claude, paths.userCursor, paths.workspaceCursor])
-    assert.strictEqual(fs.readFileSync(p, "utf8"), clientFile, p);
+  for (const p of [paths.claude, paths.userCursor]) assert.strictEqual(fs.readFileSync(p, "utf8"), userFile, p);
+  assert.strictEqual(fs.readFileSync(paths.workspaceCursor, "utf8"), workspaceFile);
   assert.strictEqual(fs.readFileSync(paths.workspaceEditor, "utf8"), editorFile);
   assert.deepStrictEqual(fake.recorded.notifications, [
     { kind: "information", message: summary(4), buttons: ["View Output"] },
@@ -119,13 +145,12 @@ test("fault table: one client file in each state", async () => {
     present?: boolean;
     reason?: string | RegExp;
   }[] = [
-    { name: "new file", before: null, after: clientFile },
+    { name: "new file", before: null, after: userFile },
     {
       name: "other servers and keys kept, re-indented",
       before:
         '{\n    "globalShortcut": "Ctrl+Space",\n    "mcpServers": {\n        "git": {"command": "uvx", "args": ["mcp-server-git"]}\n    }\n}\n',
-      after:
-        '{\n  "globalShortcut": "Ctrl+Space",\n  "mcpServers": {\n    "git": {\n      "command": "uvx",\n      "args": [\n        "mcp-server-git"\n      ]\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+      after: `{\n  "globalShortcut": "Ctrl+Space",\n  "mcpServers": {\n    "git": {\n      "command": "uvx",\n      "args": [\n        "mcp-server-git"\n      ]\n    },\n    "quillvane": {\n      "command": ${ourCommand},\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}`,
     },
     {
       name: "entry already there, another command",
@@ -149,8 +174,7 @@ test("fault table: one client file in each state", async () => {
     {
       name: "integer-like keys and big numbers",
       before: integerKeys,
-      after:
-        '{\n  "10": 1,\n  "2": 12345678901234567890,\n  "big": 1e400,\n  "mcpServers": {\n    "9": {\n      "command": "x"\n    },\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}',
+      after: `{\n  "10": 1,\n  "2": 12345678901234567890,\n  "big": 1e400,\n  "mcpServers": {\n    "9": {\n      "command": "x"\n    },\n    "quillvane": {\n      "command": ${ourCommand},\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}`,
     },
     {
       name: "bytes that are not UTF-8",
@@ -250,7 +274,7 @@ test(
     assert.strictEqual(fs.statSync(plain).mode & 0o7777, 0o640);
     assert.ok(fs.lstatSync(paths.userCursor).isSymbolicLink());
     assert.strictEqual(fs.readlinkSync(paths.userCursor), target);
-    assert.strictEqual(fs.readFileSync(target, "utf8"), clientFile);
+    assert.strictEqual(fs.readFileSync(target, "utf8"), userFile);
     assert.strictEqual(fs.statSync(target).mode & 0o7777, 0o600);
     assert.deepStrictEqual(fs.readdirSync(dotfiles), ["cursor-mcp.json"]);
     assert.deepStrictEqual(messages(), [summary(2)]);
@@ -287,7 +311,7 @@ test("USERPROFILE stands in for an unset or empty HOME", async () => {
   try {
     folderFor(paths.userCursor);
     await autoConfigureAIEnvironments(output, true);
-    assert.strictEqual(fs.readFileSync(paths.userCursor, "utf8"), clientFile);
+    assert.strictEqual(fs.readFileSync(paths.userCursor, "utf8"), userFile);
     assert.deepStrictEqual(fake.recorded.notifications, [], "a quiet pass shows nothing");
   } finally {
     delete process.env.USERPROFILE;
@@ -466,17 +490,23 @@ test(
     await autoConfigureAIEnvironments(output);
     assert.deepStrictEqual(output.lines, [`[QuillVane] Auto-registered MCP server in: ${paths.workspaceCursor}`]);
     assert.ok(fs.lstatSync(paths.workspaceCursor).isSymbolicLink());
-    assert.strictEqual(fs.readFileSync(shared, "utf8"), clientFile);
+    assert.strictEqual(fs.readFileSync(shared, "utf8"), workspaceFile);
     assert.deepStrictEqual(fs.readdirSync(path.dirname(shared)), ["mcp.json"]);
   },
 );
 
-test("a loud pass that wrote an entry warns when quillvane is not on PATH", async () => {
-  const cases: { name: string; onPath: boolean; written: boolean; quiet: boolean; shown: fake.Notification[] }[] = [
+test("a loud pass that wrote a workspace's entry, by bare name, warns when quillvane is not on PATH", async () => {
+  const cases: {
+    name: string;
+    onPath: boolean;
+    written: "user" | "workspace" | "none";
+    quiet: boolean;
+    shown: fake.Notification[];
+  }[] = [
     {
-      name: "written, not on PATH",
+      name: "workspace file written, not on PATH",
       onPath: false,
-      written: true,
+      written: "workspace",
       quiet: false,
       shown: [
         { kind: "information", message: summary(1), buttons: ["View Output"] },
@@ -484,36 +514,43 @@ test("a loud pass that wrote an entry warns when quillvane is not on PATH", asyn
       ],
     },
     {
-      name: "written, on PATH",
+      name: "workspace file written, on PATH",
       onPath: true,
-      written: true,
+      written: "workspace",
+      quiet: false,
+      shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }],
+    },
+    // The user's files name the program by the path found, PATH or not.
+    {
+      name: "user's file written, not on PATH",
+      onPath: false,
+      written: "user",
       quiet: false,
       shown: [{ kind: "information", message: summary(1), buttons: ["View Output"] }],
     },
     {
       name: "nothing written, not on PATH",
       onPath: false,
-      written: false,
+      written: "none",
       quiet: false,
       shown: [{ kind: "information", message: alreadyConfigured, buttons: [] }],
     },
-    { name: "quiet, written, not on PATH", onPath: false, written: true, quiet: true, shown: [] },
+    { name: "quiet, workspace file written, not on PATH", onPath: false, written: "workspace", quiet: true, shown: [] },
   ];
   for (const c of cases) {
     const { paths, output } = setUp();
-    fake.workspace.workspaceFolders = undefined;
-    // Only an empty folder: the test machine's own PATH plays no part.
-    if (!c.onPath) process.env.PATH = tempDir("empty");
-    if (c.written) folderFor(paths.userCursor);
+    if (!c.onPath) process.env.PATH = withoutQuillvane();
+    const file = c.written === "user" ? paths.userCursor : paths.workspaceCursor;
+    if (c.written !== "none") folderFor(file);
     await autoConfigureAIEnvironments(output, c.quiet);
     assert.deepStrictEqual(fake.recorded.notifications, c.shown, c.name);
-    assert.strictEqual(fs.existsSync(paths.userCursor), c.written, c.name);
+    assert.strictEqual(fs.existsSync(file), c.written !== "none", c.name);
   }
 
   // The warning's button reveals the channel with focus.
   const { paths, output } = setUp();
-  process.env.PATH = tempDir("empty");
-  folderFor(paths.userCursor);
+  process.env.PATH = withoutQuillvane();
+  folderFor(paths.workspaceEditor);
   fake.answers.message = (n) => (n.kind === "warning" ? "View Output" : undefined);
   await autoConfigureAIEnvironments(output);
   await new Promise((resolve) => setImmediate(resolve));
@@ -579,10 +616,92 @@ test(
       output.lines,
       [classic, first, later].map((file) => `[QuillVane] Auto-registered MCP server in: ${file}`),
     );
-    assert.strictEqual(fs.readFileSync(later, "utf8"), clientFile);
+    assert.strictEqual(fs.readFileSync(later, "utf8"), userFile);
     assert.match(fs.readFileSync(first, "utf8"), /"git": \{[^]*"quillvane": \{/);
     assert.deepStrictEqual(fs.readdirSync(path.join(localAppData, "Packages", "Claude_aa", "LocalCache")), []);
     assert.ok(!fs.existsSync(other));
     assert.deepStrictEqual(messages(), [summary(3)]);
   },
 );
+
+test(
+  "no program found: the start-up pass writes nothing and says why in the output; the request shows the missing tool's error",
+  { skip: fs.existsSync("/usr/local/bin/quillvane") && "this machine has quillvane in /usr/local/bin" },
+  async () => {
+    for (const quiet of [true, false]) {
+      const { paths, output } = setUp();
+      delete fake.settings.user["quillvane.binaryPath"];
+      Object.values(paths).forEach(folderFor);
+      const restore = withEnv({
+        PATH: withoutQuillvane(),
+        UV_TOOL_BIN_DIR: undefined,
+        XDG_BIN_HOME: undefined,
+        PIPX_BIN_DIR: undefined,
+      });
+      try {
+        await autoConfigureAIEnvironments(output, quiet);
+      } finally {
+        restore();
+      }
+      for (const file of Object.values(paths)) assert.ok(!fs.existsSync(file), `${file}: nothing written`);
+      if (quiet) {
+        assert.deepStrictEqual(output.lines, [
+          "[QuillVane] Not registering the MCP server: the quillvane tool was not found.",
+        ]);
+        assert.deepStrictEqual(fake.recorded.notifications, []);
+      } else {
+        assert.deepStrictEqual(output.lines, []);
+        assert.deepStrictEqual(fake.recorded.notifications, [
+          { kind: "error", message: backendMissingText, buttons: ["Install", "Locate…"] },
+        ]);
+      }
+    }
+  },
+);
+
+test("a program that fails its check: the request writes nothing and says which and why; the start-up pass runs nothing", async () => {
+  const { paths, output } = setUp();
+  const calls = useStandIn("fail");
+  Object.values(paths).forEach(folderFor);
+  await autoConfigureAIEnvironments(output);
+  for (const file of Object.values(paths)) assert.ok(!fs.existsSync(file), `${file}: nothing written`);
+  assert.deepStrictEqual(output.lines, []);
+  assert.deepStrictEqual(fake.recorded.notifications, [
+    {
+      kind: "error",
+      message: `QuillVane did not register its MCP server: ${standIn} mcp exited with status 3: quillvane: backend failure (stand-in)`,
+      buttons: [],
+    },
+  ]);
+  assert.deepStrictEqual(
+    calls().map((call) => call.argv),
+    [["mcp"]],
+  );
+
+  // Activation starts no process: the path found is written as it is.
+  await autoConfigureAIEnvironments(output, true);
+  assert.strictEqual(calls().length, 1);
+  assert.strictEqual(fs.readFileSync(paths.userCursor, "utf8"), userFile);
+});
+
+test("a batch file found: nothing written and nothing run, in either pass; the refusal names it", async () => {
+  for (const quiet of [true, false]) {
+    const { paths, output } = setUp();
+    const marker = path.join(tempDir("marker"), "ran");
+    const batch = markerProgram(path.join(tempDir("tool"), "quillvane.cmd"), marker);
+    fake.settings.user["quillvane.binaryPath"] = batch;
+    Object.values(paths).forEach(folderFor);
+    await autoConfigureAIEnvironments(output, quiet);
+    for (const file of Object.values(paths)) assert.ok(!fs.existsSync(file), `${file}: nothing written`);
+    assert.ok(!fs.existsSync(marker), "the batch file never ran");
+    if (quiet) {
+      assert.deepStrictEqual(output.lines, [`[QuillVane] Not registering the MCP server: ${batchFileRefusal(batch)}`]);
+      assert.deepStrictEqual(fake.recorded.notifications, []);
+    } else {
+      assert.deepStrictEqual(output.lines, []);
+      assert.deepStrictEqual(messages(), [
+        `QuillVane did not register its MCP server: ${batch} mcp ${batchFileRefusal(batch)}`,
+      ]);
+    }
+  }
+});

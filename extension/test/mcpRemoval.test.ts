@@ -5,15 +5,26 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, chattr, fake, freshEditor, messages, openWorkspace, tempDir } from "./support/editor";
+import {
+  channel,
+  chattr,
+  fake,
+  freshEditor,
+  messages,
+  openWorkspace,
+  standIn,
+  tempDir,
+  useStandIn,
+} from "./support/editor";
 import { registrationRecordPath } from "../src/mcp/core/recordLocation";
 import { autoConfigureAIEnvironments, openRegistrationRecord } from "../src/mcp/registration";
 import { removeRegistrations } from "../src/mcp/removal";
 import { removeMCPRegistration } from "../src/mcp/removalCommand";
 import type { Registration } from "../src/mcp/registrationRecord";
 
-const stdio = { command: "quillvane", args: ["mcp"] };
-const ours = '"quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }';
+// Our entry in the user's own files, which name the program by its path.
+const stdio = { command: standIn, args: ["mcp"] };
+const ours = `"quillvane": {\n      "command": ${JSON.stringify(standIn)},\n      "args": [\n        "mcp"\n      ]\n    }`;
 const changedOrRemoved = "the entry was changed or removed";
 const removedMessage = (n: number) =>
   `QuillVane removed its MCP server from ${n} location(s). It is registered again at the next start unless quillvane.autoRegisterMCP is off.`;
@@ -22,6 +33,7 @@ const nothingMessage = "QuillVane has no MCP registration of its own to remove."
 
 function setUp() {
   const home = freshEditor();
+  useStandIn("mcp-handshake");
   delete process.env.USERPROFILE;
   const root = tempDir("ws");
   openWorkspace(root);
@@ -113,7 +125,7 @@ test("removal: exactly what we wrote, only while it is as we wrote it", async ()
       file: (p) => p.userCursor,
       before: '{"mcpServers": {}}',
       then: (file) =>
-        fs.writeFileSync(file, '{"mcpServers": {"quillvane": {"args": ["mcp"], "command": "quillvane"}}}'),
+        fs.writeFileSync(file, JSON.stringify({ mcpServers: { quillvane: { args: ["mcp"], command: standIn } } })),
       after: '{\n  "mcpServers": {}\n}',
     },
     {
@@ -374,6 +386,7 @@ test("an entry the user removed stays removed at start-up; the user's request wr
   await autoConfigureAIEnvironments(output, true);
   assert.ok(!fs.existsSync(paths.userCursor));
   fake.reset();
+  useStandIn("mcp-handshake");
   await autoConfigureAIEnvironments(output);
   assert.ok(fs.existsSync(paths.userCursor));
   assert.deepStrictEqual(
@@ -411,6 +424,7 @@ test("the command: its log lines, its messages, Turn Off and View Output", async
 
   // The information message's View Output reveals the channel too.
   fake.reset();
+  useStandIn("mcp-handshake");
   openWorkspace(root);
   await autoConfigureAIEnvironments(output, true);
   fake.answers.message = () => "View Output";

@@ -14,6 +14,7 @@ import {
   tempDir,
   withEnv,
 } from "./support/editor";
+import { backendMissingText } from "../src/backend/backendMissing";
 import type { McpServerDefinitionProvider, McpStdioServerDefinition } from "../src/mcp/serverApi";
 
 interface Context {
@@ -60,6 +61,8 @@ function editorContext(): Context {
 // an empty home folder and `folders` open; yields what was registered.
 function activateOn(version: string, folders: string[] = [], extension = builds[0][1]()) {
   freshEditor();
+  // The registration pass at start-up is the other tests' concern.
+  fake.settings.user["quillvane.autoRegisterMCP"] = false;
   fake.setVersion(version);
   fake.workspace.workspaceFolders = folders.map((root, index) => ({
     uri: fake.Uri.file(root),
@@ -109,6 +112,7 @@ test("registered from editor 1.101 on, pre-releases included; before it nothing 
 
 test("a failing registration is one output line and the activation goes on", () => {
   freshEditor();
+  fake.settings.user["quillvane.autoRegisterMCP"] = false;
   fake.answers.registerMcpProvider = (id) => new Error(`no provider ${id} contributed`);
   const extension = builds[0][1]();
   fake.setVersion("1.101.0");
@@ -125,22 +129,31 @@ test("a failing registration is one output line and the activation goes on", () 
   assert.deepStrictEqual(context.subscriptions, fake.recorded.disposables);
 });
 
-test("one stdio server: the program the commands would run, by absolute path when one is found", async () => {
+test("one stdio server: the program the commands would run, by its absolute path; none while none is found", async () => {
   const onPath = tempDir("path");
   const found = standInCopy(path.join(onPath, programName));
   const configured = standInCopy(path.join(tempDir("configured"), programName));
-  const cases: { name: string; PATH: string; setting?: string; command: string }[] = [
+  // The system-wide install, where this machine has one, comes before PATH.
+  const installed = systemWide === "quillvane" ? undefined : systemWide;
+  const cases: { name: string; PATH: string; setting?: string; command: string | undefined }[] = [
     { name: "the setting", PATH: onPath, setting: configured, command: configured },
-    // The system-wide install, where this machine has one, comes before PATH.
-    { name: "found on PATH", PATH: onPath, command: systemWide === "quillvane" ? found : systemWide },
-    { name: "nowhere", PATH: tempDir("empty"), command: systemWide },
+    { name: "found on PATH", PATH: onPath, command: installed ?? found },
+    { name: "nowhere", PATH: tempDir("empty"), command: installed },
   ];
   for (const c of cases) {
     const restore = withEnv({ PATH: c.PATH });
     try {
       const { provider } = activateOn("1.101.0");
       if (c.setting) fake.settings.user["quillvane.binaryPath"] = c.setting;
-      assert.deepStrictEqual(await listed(provider), [definition(c.command)], c.name);
+      const expected = c.command === undefined ? [] : [definition(c.command)];
+      assert.deepStrictEqual(await listed(provider), expected, c.name);
+      if (c.command !== undefined) continue;
+      // A definition the editor kept from before is not started, and the
+      // user is told what is missing.
+      assert.strictEqual(await provider?.resolveMcpServerDefinition?.(definition(found), token), undefined, c.name);
+      assert.deepStrictEqual(fake.recorded.notifications, [
+        { kind: "error", message: backendMissingText, buttons: ["Install", "Locate…"] },
+      ]);
     } finally {
       restore();
     }
@@ -210,6 +223,7 @@ test(
 test("the editor is asked to list again when quillvane.binaryPath or the workspace file changes", async () => {
   const root = tempDir("ws");
   const { context, provider } = activateOn("1.101.0", [root]);
+  fake.settings.user["quillvane.binaryPath"] = standInCopy(path.join(tempDir("tool"), programName));
   assert.ok(provider?.onDidChangeMcpServerDefinitions);
   let asked = 0;
   provider.onDidChangeMcpServerDefinitions(() => asked++);

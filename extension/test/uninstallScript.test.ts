@@ -5,7 +5,16 @@ import { spawnSync } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, extensionRoot, fake, freshEditor, openWorkspace, tempDir } from "./support/editor";
+import {
+  channel,
+  extensionRoot,
+  fake,
+  freshEditor,
+  openWorkspace,
+  standInCopy,
+  tempDir,
+  useStandIn,
+} from "./support/editor";
 import { registrationRecordPath } from "../src/mcp/core/recordLocation";
 import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
@@ -30,6 +39,7 @@ function runUninstall(): { status: number | null; stdout: string; stderr: string
 // user's own.
 function setUp() {
   const home = freshEditor();
+  useStandIn("mcp-handshake");
   const root = tempDir("ws");
   openWorkspace(root);
   const files: Record<string, string> = {};
@@ -89,6 +99,29 @@ test("the uninstall script takes back what the passes wrote, and nothing else", 
   // Run again (the editor may): nothing left to do, nothing goes wrong.
   const again = runUninstall();
   assert.deepStrictEqual([again.status, again.stdout, again.stderr], [0, "", ""]);
+});
+
+test("entries that followed the program when it moved are taken back too", async () => {
+  const { files } = setUp();
+  const programName = windows ? "quillvane.exe" : "quillvane";
+  fake.settings.user["quillvane.binaryPath"] = standInCopy(path.join(tempDir("before"), programName));
+  fs.writeFileSync(files.claude, '{"mcpServers": {"files": {"command": "npx"}}}');
+  await autoConfigureAIEnvironments(channel(), true);
+  const moved = standInCopy(path.join(tempDir("moved"), programName));
+  fake.settings.user["quillvane.binaryPath"] = moved;
+  const output = channel();
+  await autoConfigureAIEnvironments(output, true);
+  assert.ok(output.lines.includes(`[QuillVane] Updated MCP server in: ${files.claude}`), output.lines.join("\n"));
+  assert.ok(fs.readFileSync(files.userCursor, "utf8").includes(JSON.stringify(moved)), "the entry followed");
+
+  const ran = runUninstall();
+  assert.deepStrictEqual([ran.status, ran.stderr], [0, ""]);
+  assert.ok(!fs.existsSync(files.userCursor), "a file we created is deleted");
+  assert.ok(!fs.existsSync(files.workspaceEditor), "a file we created is deleted");
+  assert.strictEqual(
+    fs.readFileSync(files.claude, "utf8"),
+    '{\n  "mcpServers": {\n    "files": {\n      "command": "npx"\n    }\n  }\n}',
+  );
 });
 
 test("the uninstall script ends well on a record it cannot read, and on no record at all", () => {

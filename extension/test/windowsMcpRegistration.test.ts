@@ -6,14 +6,16 @@ import { spawn } from "child_process";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { channel, fake, freshEditor, openWorkspace, tempDir, windowsOnly } from "./support/editor";
+import { channel, fake, freshEditor, openWorkspace, tempDir, useStandIn, windowsOnly } from "./support/editor";
 import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
-const clientFile =
+// A workspace's file names the program by its bare name.
+const workspaceFile =
   '{\n  "mcpServers": {\n    "quillvane": {\n      "command": "quillvane",\n      "args": [\n        "mcp"\n      ]\n    }\n  }\n}';
 
 function setUp() {
   const home = freshEditor();
+  useStandIn("mcp-handshake");
   delete process.env.USERPROFILE;
   process.env.APPDATA = path.join(home, "AppData", "Roaming");
   fake.workspace.workspaceFolders = undefined;
@@ -41,7 +43,7 @@ test("Windows: a workspace root named in another case than on disk", windowsOnly
     `[QuillVane] Auto-registered MCP server in: ${path.join(root, ".vscode", "mcp.json")}`,
   ]);
   assert.deepStrictEqual(fs.readdirSync(path.join(onDisk, ".Cursor")), ["mcp.json"]);
-  assert.strictEqual(fs.readFileSync(path.join(onDisk, ".Cursor", "mcp.json"), "utf8"), clientFile);
+  assert.strictEqual(fs.readFileSync(path.join(onDisk, ".Cursor", "mcp.json"), "utf8"), workspaceFile);
   assert.deepStrictEqual(fs.readdirSync(path.join(onDisk, ".VSCode")), ["MCP.json"], "the file is replaced, not added");
   assert.match(fs.readFileSync(path.join(onDisk, ".VSCode", "MCP.json"), "utf8"), /"type": "stdio"/);
 });

@@ -6,6 +6,7 @@ import { parse } from "jsonc-parser";
 import * as path from "path";
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "../backend/backendLocation";
+import { reportBackendMissing } from "../backend/backendMissing";
 import { openConfigFile } from "./clientConfigFile";
 import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
 import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./serverApi";
@@ -30,8 +31,11 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
     context.subscriptions.push(
       api.lm.registerMcpServerDefinitionProvider(providerId, {
         onDidChangeMcpServerDefinitions: changed.event,
-        provideMcpServerDefinitions: () =>
-          inWorkspaceFile() ? [] : [new api.McpStdioServerDefinition("QuillVane", program(), ["mcp"], {}, version)],
+        provideMcpServerDefinitions: () => {
+          const command = getQuillvaneBin();
+          if (command === undefined || inWorkspaceFile()) return [];
+          return [new api.McpStdioServerDefinition("QuillVane", command, ["mcp"], {}, version)];
+        },
         resolveMcpServerDefinition: (server) => resolve(server),
       }),
     );
@@ -56,15 +60,15 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
   }
 }
 
-// The absolute path our own search finds, else the bare name.
-function program(): string {
-  return getQuillvaneBin() ?? "quillvane";
-}
-
 // The program is looked up again at each start, as the commands do, since the
-// setting or PATH may have changed since the list was made.
+// setting or PATH may have changed since the list was made. While none is
+// found nothing is listed: a bare name would only fail to start.
 function resolve(server: McpStdioServerDefinition): McpStdioServerDefinition | undefined {
-  const command = program();
+  const command = getQuillvaneBin();
+  if (command === undefined) {
+    void reportBackendMissing();
+    return undefined;
+  }
   if (isBatchFile(command)) {
     void vscode.window.showErrorMessage(batchFileRefusal(command));
     return undefined;

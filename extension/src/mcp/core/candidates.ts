@@ -11,7 +11,8 @@ export interface McpCandidate {
   format: EntryFormat;
   serversKey: string;
   entry: { command: string; args: string[] };
-  // For a workspace's own files, the root they must stay in.
+  // For a workspace's own files, the root they must stay in. Every other
+  // file is the user's own.
   within?: string;
 }
 
@@ -19,8 +20,14 @@ export interface McpCandidate {
 // editor reads a workspace's .vscode/mcp.json only under "servers", with the
 // transport named, so an entry under "mcpServers" there would never be seen;
 // Claude Code's own file names the transport too.
-const clientEntry = { command: "quillvane", args: ["mcp"] };
-const typedEntry = { type: "stdio", command: "quillvane", args: ["mcp"] };
+//
+// A client started from the desktop does not search the user's shell PATH, so
+// the user's own files name the program by the absolute path found on this
+// machine. A workspace's files travel with the repository to other machines,
+// where that path means nothing: they name it by its bare name.
+const bareName = "quillvane";
+const clientEntry = (command: string) => ({ command, args: ["mcp"] });
+const typedEntry = (command: string) => ({ type: "stdio", command, args: ["mcp"] });
 
 export interface CandidateEnvironment {
   platform: NodeJS.Platform;
@@ -32,6 +39,8 @@ export interface CandidateEnvironment {
   // This extension's global storage folder, beside which other extensions
   // keep theirs; undefined when the editor gave none.
   globalStorage?: string;
+  // The absolute path of the backend program, for the user's own files.
+  program: string;
 }
 
 // Paths are joined in the flavour of `platform`, so every system's list can be
@@ -51,10 +60,11 @@ export function mcpCandidates({
   workspaceRoot,
   packages,
   globalStorage,
+  program,
 }: CandidateEnvironment): McpCandidate[] {
   const paths = platform === "win32" ? path.win32 : path.posix;
   const home = homeFolder(env);
-  const json = (file: string, entry = clientEntry, folder = paths.dirname(file)): McpCandidate => ({
+  const json = (file: string, entry = clientEntry(program), folder = paths.dirname(file)): McpCandidate => ({
     path: file,
     folder,
     format: "json",
@@ -78,9 +88,12 @@ export function mcpCandidates({
   }
   if (home) candidates.push(json(paths.join(home, ".cursor", "mcp.json")));
   if (workspaceRoot !== undefined) {
-    candidates.push({ ...json(paths.join(workspaceRoot, ".cursor", "mcp.json")), within: workspaceRoot });
     candidates.push({
-      ...json(paths.join(workspaceRoot, ".vscode", "mcp.json"), typedEntry),
+      ...json(paths.join(workspaceRoot, ".cursor", "mcp.json"), clientEntry(bareName)),
+      within: workspaceRoot,
+    });
+    candidates.push({
+      ...json(paths.join(workspaceRoot, ".vscode", "mcp.json"), typedEntry(bareName)),
       serversKey: "servers",
       within: workspaceRoot,
     });
@@ -89,9 +102,9 @@ export function mcpCandidates({
   // Claude Code keeps its state, servers included, in .claude.json beside its
   // folder in the home folder, or inside the folder CLAUDE_CONFIG_DIR names.
   if (env.CLAUDE_CONFIG_DIR) {
-    candidates.push(json(paths.join(env.CLAUDE_CONFIG_DIR, ".claude.json"), typedEntry));
+    candidates.push(json(paths.join(env.CLAUDE_CONFIG_DIR, ".claude.json"), typedEntry(program)));
   } else if (home) {
-    candidates.push(json(paths.join(home, ".claude.json"), typedEntry, paths.join(home, ".claude")));
+    candidates.push(json(paths.join(home, ".claude.json"), typedEntry(program), paths.join(home, ".claude")));
   }
   const codexHome = env.CODEX_HOME || (home ? paths.join(home, ".codex") : "");
   if (codexHome) {

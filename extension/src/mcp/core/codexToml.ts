@@ -4,7 +4,7 @@
 // The file is never serialised again: we append or cut our own three lines and
 // parse the result to prove that it says what we meant and nothing more.
 import { parse } from "smol-toml";
-import type { EntryEdit, RemovalEdit } from "./entryEdit";
+import type { EntryEdit, EntryUpdate, RemovalEdit } from "./entryEdit";
 
 export interface StdioEntry {
   command: string;
@@ -41,6 +41,34 @@ export function addTomlServer(
   return { kind: "add", text: written, createdServers: servers === undefined };
 }
 
+// Points our table at another program: only its command line changes, and
+// only while our three lines stand as we wrote them (`from`), as for removal.
+// A table the user edited, or spelled otherwise, is theirs and stays.
+export function followTomlServer(
+  text: string,
+  serversKey: string,
+  name: string,
+  from: StdioEntry,
+  command: string,
+): EntryUpdate {
+  const before = parseToml(text);
+  if ("reason" in before) return { kind: "unusable", reason: before.reason };
+  const servers = before.table[serversKey];
+  if (!isTable(servers) || !Object.prototype.hasOwnProperty.call(servers, name) || !sameValue(servers[name], from)) {
+    return { kind: "changed" };
+  }
+  const expected = { ...before.table, [serversKey]: { ...servers, [name]: { ...from, command } } };
+  const [header, oldCommand, args] = blockLines(serversKey, name, from).map(escapeRegExp);
+  const pattern = new RegExp(`(?<=^|\\n)(${header}\\r?\\n)${oldCommand}(?=\\r?\\n${args}(\\r?\\n|$))`, "g");
+  for (const match of text.matchAll(pattern)) {
+    const end = match.index + match[0].length;
+    const written = text.slice(0, match.index) + match[1] + commandLine(command) + text.slice(end);
+    const after = parseToml(written);
+    if ("table" in after && sameValue(after.table, expected)) return { kind: "update", text: written };
+  }
+  return { kind: "changed" };
+}
+
 // Only the exact lines we append are taken out, wherever they now stand and
 // whatever line endings they have; an entry the user edited stays.
 export function removeTomlServer(text: string, serversKey: string, name: string, entry: StdioEntry): RemovalEdit {
@@ -72,13 +100,43 @@ export function removeTomlServer(text: string, serversKey: string, name: string,
   return { kind: "changed" };
 }
 
-// JSON.stringify of a string is a valid TOML basic string.
 function blockLines(serversKey: string, name: string, entry: StdioEntry): string[] {
-  return [
-    `[${serversKey}.${name}]`,
-    `command = ${JSON.stringify(entry.command)}`,
-    `args = [${entry.args.map((arg) => JSON.stringify(arg)).join(", ")}]`,
-  ];
+  return [`[${serversKey}.${name}]`, commandLine(entry.command), `args = [${entry.args.map(tomlString).join(", ")}]`];
+}
+
+function commandLine(command: string): string {
+  return `command = ${tomlString(command)}`;
+}
+
+// A Windows path reads best as a literal string, its backslashes as they are;
+// one holding a quote or a control character, which a literal string cannot,
+// and any other text go into a basic string with TOML's own escapes. (JSON's
+// would leave U+007F bare, which TOML forbids there.)
+function tomlString(text: string): string {
+  const characters = Array.from(text);
+  if (text.includes("\\") && !characters.some((c) => c === "'" || isControl(c))) return `'${text}'`;
+  return `"${characters.map(escapeTomlCharacter).join("")}"`;
+}
+
+const shortEscapes: Partial<Record<string, string>> = {
+  '"': '\\"',
+  "\\": "\\\\",
+  "\b": "\\b",
+  "\n": "\\n",
+  "\f": "\\f",
+  "\r": "\\r",
+};
+
+function escapeTomlCharacter(character: string): string {
+  const short = shortEscapes[character];
+  if (short !== undefined) return short;
+  return isControl(character) ? `\\u${character.charCodeAt(0).toString(16).padStart(4, "0")}` : character;
+}
+
+// TOML strings hold no control character but tab unescaped.
+function isControl(character: string): boolean {
+  const code = character.charCodeAt(0);
+  return (code < 0x20 && character !== "\t") || code === 0x7f;
 }
 
 function parseToml(text: string): { table: Table } | { reason: string } {

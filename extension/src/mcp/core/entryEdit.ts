@@ -5,6 +5,10 @@
 export type EntryEdit =
   { kind: "add"; text: string; createdServers: boolean } | { kind: "present" } | { kind: "unusable"; reason: string };
 
+// Pointing our entry at another program. "changed": our entry is missing or
+// no longer the value we wrote, and is left to the user.
+export type EntryUpdate = { kind: "update"; text: string } | { kind: "changed" } | { kind: "unusable"; reason: string };
+
 // `empty`: after the removal the document holds nothing at all.
 // "changed": our entry is missing or no longer the value we wrote.
 export type RemovalEdit =

@@ -1,8 +1,8 @@
 // The edit of a client's file in that file's own format.
-import { addTomlServer, removeTomlServer, StdioEntry } from "./codexToml";
-import type { EntryEdit, RemovalEdit } from "./entryEdit";
+import { addTomlServer, followTomlServer, removeTomlServer, StdioEntry } from "./codexToml";
+import type { EntryEdit, EntryUpdate, RemovalEdit } from "./entryEdit";
 import type { EntryFormat } from "./candidates";
-import { addServerEntry, removeServerEntry } from "./mcpEntry";
+import { addServerEntry, followServerEntry, removeServerEntry } from "./mcpEntry";
 
 export function addEntry(
   format: EntryFormat,
@@ -14,6 +14,21 @@ export function addEntry(
   return format === "toml"
     ? addTomlServer(text, serversKey, name, entry)
     : addServerEntry(text, serversKey, name, entry);
+}
+
+// Our entry, still `from` as we wrote it, pointed at `command`; nothing else
+// of it changes.
+export function followEntry(
+  format: EntryFormat,
+  text: string,
+  serversKey: string,
+  name: string,
+  from: StdioEntry,
+  command: string,
+): EntryUpdate {
+  return format === "toml"
+    ? followTomlServer(text, serversKey, name, from, command)
+    : followServerEntry(text, serversKey, name, from, { ...from, command });
 }
 
 export function removeEntry(

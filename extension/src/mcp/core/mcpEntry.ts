@@ -8,7 +8,7 @@
 // 12345678901234567890 or 1e400 into other numbers.
 import { isDeepStrictEqual } from "util";
 import { parseTree, printParseErrorCode, Node, ParseError } from "jsonc-parser";
-import type { EntryEdit, RemovalEdit } from "./entryEdit";
+import type { EntryEdit, EntryUpdate, RemovalEdit } from "./entryEdit";
 
 type Tree = ObjectTree | ArrayTree | ScalarTree;
 interface ObjectTree {
@@ -55,6 +55,27 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
   if (existing) existing.value = fromValue(entry);
   else servers.value.members.push({ key: name, value: fromValue(entry) });
   return { kind: "add", text: render(document, ""), createdServers };
+}
+
+// Replaces the value of `name` in `serversKey` with `to`, in its place, while
+// that value still equals `from` as JSON (the order of its members aside).
+export function followServerEntry(
+  text: string,
+  serversKey: string,
+  name: string,
+  from: unknown,
+  to: unknown,
+): EntryUpdate {
+  const parsed = parseStrictly(text);
+  if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
+  const document = parsed.tree;
+  if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
+  const servers = lastMember(document, serversKey);
+  if (!servers || servers.value.kind !== "object") return { kind: "changed" };
+  const member = lastMember(servers.value, name);
+  if (!member || !isDeepStrictEqual(JSON.parse(render(member.value, "")), from)) return { kind: "changed" };
+  member.value = fromValue(to);
+  return { kind: "update", text: render(document, "") };
 }
 
 // Takes `name` out of `serversKey` while its value still equals `entry` as
