@@ -145,3 +145,30 @@ export async function failureScreenshot(page, what) {
     await page.screenshot({ path }).catch(() => {});
     return path;
 }
+
+// The status-bar entry's tooltip as its hover shows it. The pointer leaves
+// the bar first, so that the hover is the entry's own and fresh.
+export async function statusBarTooltip(page, entry) {
+    await page.mouse.move(0, 0);
+    await page.locator(".workbench-hover").waitFor({ state: "hidden" });
+    await entry.hover();
+    const hover = page.locator(".workbench-hover");
+    await hover.waitFor();
+    return (await hover.innerText()).trim();
+}
+
+// Whether the entry has the warning background (and the editor's matching foreground).
+export async function hasWarningBackground(entry) {
+    return (await entry.getAttribute("class")).split(/\s+/).includes("warning-kind");
+}
+
+// Picks a file in the editor's own file dialog, as code-server shows it: a
+// quick input holding a path, where the user types the file's full path and
+// presses Enter.
+export async function pickInFileDialog(page, file) {
+    const dialog = await waitForQuickInput(page);
+    const field = quickInputField(dialog);
+    await field.fill(file);
+    await field.press("Enter");
+    await dialog.waitFor({ state: "hidden" });
+}
