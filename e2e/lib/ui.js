@@ -164,11 +164,20 @@ export async function hasWarningBackground(entry) {
 
 // Picks a file in the editor's own file dialog, as code-server shows it: a
 // quick input holding a path, where the user types the file's full path and
-// presses Enter.
+// presses Enter. The dialog puts its starting folder into the field once it
+// has listed it, over anything typed before; older builds do so late, so
+// the path is typed again until the dialog takes it.
 export async function pickInFileDialog(page, file) {
     const dialog = await waitForQuickInput(page);
+    await dialog.locator(".monaco-list-row").first().waitFor();
     const field = quickInputField(dialog);
-    await field.fill(file);
-    await field.press("Enter");
-    await dialog.waitFor({ state: "hidden" });
+    await waitFor(`file dialog takes ${file}`, async () => {
+        if (!(await dialog.isVisible())) return true;
+        await field.fill(file);
+        await field.press("Enter");
+        return dialog.waitFor({ state: "hidden", timeout: 2_000 }).then(
+            () => true,
+            () => false,
+        );
+    });
 }
