@@ -100,6 +100,7 @@ describe("first run without the backend tool", () => {
         const menu = await waitForQuickInput(s.page);
         assert.equal((await quickPickRows(menu))[0].label, "Install the quillvane Tool");
         await menu.locator(".monaco-list-row").first().click();
+        await closeQuickInput(s.page);
 
         const t = await notification(
             s,
@@ -149,7 +150,6 @@ describe("first run without the backend tool", () => {
 
         assert.equal(await hasWarningBackground(entry()), false);
         assert.equal(await statusBarTooltip(s.page, entry()), normalTooltip);
-        await closeQuickInput(s.page);
     });
 
     it("slicing then runs the program picked", async () => {
@@ -158,7 +158,7 @@ describe("first run without the backend tool", () => {
         const n = s.fx.standinCalls().length;
         await execute("quillvane.sliceActiveFile");
         await notification(s, "QuillVane Sliced Context: 842 tokens, 17 nodes.");
-        assert.deepEqual(s.fx.standinCalls()[n].argv.slice(0, 1), ["slice"]);
+        assert.equal(s.fx.standinCalls()[n].argv[0], "slice");
         await execute("workbench.action.closeAllEditors");
     });
 });

@@ -19,8 +19,8 @@ describe("our entries follow the backend to its new place", () => {
     const commands = () => Object.fromEntries(recorded(recordPath(fx.dirs)).map((r) => [r.file, r.value.command]));
 
     // One start of the editor over the same folders, until its start-up pass has run.
-    async function start(passDone) {
-        const s = await openSession({ fx });
+    async function start(passDone, env) {
+        const s = await openSession({ fx, env });
         try {
             await waitForActivation(s.link);
             await waitFor("the start-up pass", () => passDone(latestOutputChannelText(fx.dirs)), {
@@ -50,7 +50,9 @@ describe("our entries follow the backend to its new place", () => {
         const old = join(fx.dirs.base, "old/quillvane");
         const moved = join(fx.dirs.base, "new/quillvane");
         renameSync(join(fx.dirs.base, "old"), join(fx.dirs.base, "new"));
+        // PATH as the user's profile now sets it, and as the editor's own environment has it.
         writeFileSync(join(fx.dirs.home, ".bash_profile"), `export PATH='${join(fx.dirs.base, "new")}':"$PATH"\n`);
+        const env = { PATH: `${join(fx.dirs.base, "new")}:${process.env.PATH}` };
 
         // The user points Gemini's entry at a program of their own, and takes
         // ours out of Claude Desktop's file.
@@ -63,10 +65,9 @@ describe("our entries follow the backend to its new place", () => {
         const kept = { gemini: readFileSync(file("gemini"), "utf8"), claude: readFileSync(file("claude"), "utf8") };
         const workspace = texts().vscodeWorkspace;
 
-        await start((out) => out.includes(`[QuillVane] Updated MCP server in: ${file("codex")}\n`));
+        const updated = (out, name) => out.includes(`[QuillVane] Updated MCP server in: ${file(name)}\n`);
+        await start((out) => updated(out, "cursorHome") && updated(out, "codex"), env);
         const out = latestOutputChannelText(fx.dirs);
-        for (const name of ["cursorHome", "codex"])
-            assert.ok(out.includes(`[QuillVane] Updated MCP server in: ${file(name)}\n`), `${name}: ${out}`);
         for (const name of ["gemini", "claude", "vscodeWorkspace"])
             assert.ok(!out.includes(`Updated MCP server in: ${file(name)}`), `${name} not updated: ${out}`);
 
