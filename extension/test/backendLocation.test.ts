@@ -2,9 +2,14 @@ import * as assert from "assert";
 import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
-import { fake, freshEditor, systemWide, tempDir } from "./support/editor";
+import { fake, freshEditor, standInCopy, tempDir, withEnv } from "./support/editor";
 import { getQuillvaneBin } from "../src/backend/backendLocation";
 import { backendProbes } from "../src/backend/core/backendProbes";
+
+// What is found when nothing of the test's is: this machine's system-wide
+// install, if it has one (never probed on Windows).
+const systemWide =
+  process.platform !== "win32" && fs.existsSync("/usr/local/bin/quillvane") ? "/usr/local/bin/quillvane" : undefined;
 
 function touch(file: string): string {
   fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -69,12 +74,14 @@ test(
   },
 );
 
-test("probes per system: Windows names and home, no POSIX system path there, only full paths from the setting", () => {
+test("probes per system: Windows names and home, no POSIX system path there, only full paths from the setting, then the Python installers' folders", () => {
   const cases: {
     name: string;
     platform: NodeJS.Platform;
     env: Record<string, string>;
     configured: unknown;
+    // The names in each folder that is listed.
+    folders?: Record<string, string[]>;
     want: string[];
   }[] = [
     {
@@ -151,8 +158,89 @@ test("probes per system: Windows names and home, no POSIX system path there, onl
     },
     { name: "Windows, drive-relative path", platform: "win32", env: {}, configured: "C:quillvane.exe", want: [] },
     { name: "Windows, relative path", platform: "win32", env: {}, configured: "tools\\quillvane.exe", want: [] },
+    {
+      name: "Linux, the installers' folders in order, relative ones passed over",
+      platform: "linux",
+      env: {
+        HOME: "/home/ana",
+        PIPX_BIN_DIR: "/opt/pipx/bin",
+        XDG_BIN_HOME: "bin",
+        UV_TOOL_BIN_DIR: "/home/ana/uv-bin",
+        APPDATA: "/home/ana/appdata",
+      },
+      configured: undefined,
+      folders: { "/home/ana/Library/Python": ["3.12"], "/home/ana/appdata/Python": ["Python312"] },
+      want: [
+        "/home/ana/.local/bin/quillvane",
+        "/home/ana/Project/research/.venv/bin/quillvane",
+        "/usr/local/bin/quillvane",
+        "/home/ana/uv-bin/quillvane",
+        "/opt/pipx/bin/quillvane",
+      ],
+    },
+    {
+      name: "macOS, pip's folders newest first as numbers, then Homebrew's",
+      platform: "darwin",
+      env: { HOME: "/Users/ana", XDG_BIN_HOME: "/Users/ana/.bin" },
+      configured: undefined,
+      folders: { "/Users/ana/Library/Python": ["3.9", "3.12", ".DS_Store", "2.7", "3.10", "3.x", "3.11-old"] },
+      want: [
+        "/Users/ana/.local/bin/quillvane",
+        "/Users/ana/Project/research/.venv/bin/quillvane",
+        "/usr/local/bin/quillvane",
+        "/Users/ana/.bin/quillvane",
+        "/Users/ana/Library/Python/3.12/bin/quillvane",
+        "/Users/ana/Library/Python/3.10/bin/quillvane",
+        "/Users/ana/Library/Python/3.9/bin/quillvane",
+        "/opt/homebrew/bin/quillvane",
+      ],
+    },
+    {
+      name: "macOS without a home: Homebrew's folder still",
+      platform: "darwin",
+      env: {},
+      configured: undefined,
+      want: ["/usr/local/bin/quillvane", "/opt/homebrew/bin/quillvane"],
+    },
+    {
+      name: "Windows, pip's Scripts folders newest first across both roots, APPDATA's first at one version",
+      platform: "win32",
+      env: {
+        USERPROFILE: "C:\\Users\\ana",
+        APPDATA: "C:\\Users\\ana\\AppData\\Roaming",
+        LOCALAPPDATA: "C:\\Users\\ana\\AppData\\Local",
+        UV_TOOL_BIN_DIR: "D:\\uv",
+      },
+      configured: undefined,
+      folders: {
+        "C:\\Users\\ana\\AppData\\Roaming\\Python": ["Python39", "Python312", "Scripts", "python311"],
+        "C:\\Users\\ana\\AppData\\Local\\Programs\\Python": ["Python310", "Python312", "Launcher", "Python313t"],
+      },
+      want: [
+        "C:\\Users\\ana\\.local\\bin\\quillvane.exe",
+        "C:\\Users\\ana\\Project\\research\\.venv\\Scripts\\quillvane.exe",
+        "D:\\uv\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Local\\Programs\\Python\\Python313t\\Scripts\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Roaming\\Python\\Python312\\Scripts\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Local\\Programs\\Python\\Python312\\Scripts\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Roaming\\Python\\python311\\Scripts\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Local\\Programs\\Python\\Python310\\Scripts\\quillvane.exe",
+        "C:\\Users\\ana\\AppData\\Roaming\\Python\\Python39\\Scripts\\quillvane.exe",
+      ],
+    },
+    {
+      name: "Windows, relative APPDATA and LOCALAPPDATA are not listed",
+      platform: "win32",
+      env: { APPDATA: "Roaming", LOCALAPPDATA: "\\Local" },
+      configured: undefined,
+      folders: { "Roaming\\Python": ["Python312"], "\\Local\\Programs\\Python": ["Python312"] },
+      want: [],
+    },
   ];
-  for (const c of cases) assert.deepStrictEqual(backendProbes(c), c.want, c.name);
+  for (const c of cases) {
+    const listFolder = (folder: string) => c.folders?.[folder] ?? [];
+    assert.deepStrictEqual(backendProbes({ ...c, listFolder }), c.want, c.name);
+  }
 });
 
 test(
@@ -176,3 +264,41 @@ test(
     }
   },
 );
+
+test("after the probes, the Python installers' folders and then PATH; nothing found is undefined", () => {
+  freshEditor();
+  const windows = process.platform === "win32";
+  const program = windows ? "quillvane.exe" : "quillvane";
+  const onPath = tempDir("path");
+  const pipx = tempDir("pipx");
+  const restore = withEnv({
+    PATH: onPath,
+    PIPX_BIN_DIR: pipx,
+    UV_TOOL_BIN_DIR: undefined,
+    XDG_BIN_HOME: undefined,
+    APPDATA: windows ? tempDir("roaming") : undefined,
+  });
+  try {
+    assert.strictEqual(getQuillvaneBin(), systemWide, "nothing anywhere");
+
+    const found = standInCopy(path.join(onPath, program));
+    if (systemWide === undefined) assert.strictEqual(getQuillvaneBin(), found, "found on PATH, as its full path");
+
+    const installed = touch(path.join(pipx, program));
+    if (systemWide === undefined) assert.strictEqual(getQuillvaneBin(), installed, "pipx's folder before PATH");
+
+    if (windows) {
+      const roaming = process.env.APPDATA ?? "";
+      const older = touch(path.join(roaming, "Python", "Python39", "Scripts", program));
+      const newer = touch(
+        path.join(process.env.LOCALAPPDATA ?? "", "Programs", "Python", "Python312", "Scripts", program),
+      );
+      fs.rmSync(installed);
+      assert.strictEqual(getQuillvaneBin(), newer, "3.12 under LOCALAPPDATA before 3.9 under APPDATA");
+      fs.rmSync(newer);
+      assert.strictEqual(getQuillvaneBin(), older);
+    }
+  } finally {
+    restore();
+  }
+});

@@ -39,7 +39,7 @@ export function checkBackend(program: string, limitMs = answerLimitMs): Promise<
       }
     };
     const limit = setTimeout(
-      () => settle({ ok: false, reason: `gave no answer within ${Math.round(limitMs / 1000)} seconds` }),
+      () => settle({ ok: false, reason: `gave no answer within ${limitMs / 1000} seconds` }),
       limitMs,
     );
 

@@ -8,7 +8,7 @@ export interface ProbeEnvironment {
   // The user's own quillvane.binaryPath setting, whatever its type.
   configured: unknown;
   // The names in a folder; empty when it cannot be listed.
-  listFolder(folder: string): string[];
+  listFolder: (folder: string) => string[];
 }
 
 // Probe order:
