@@ -8,8 +8,9 @@ VSIX := dist/quillvane-ai-1.4.0.vsix
 EXE  := dist/QuillVaneSetup.exe
 
 # Debian packages; each list is installed when something in it is missing.
+# pipx, python3-venv: the e2e suite installs a stand-in backend wheel with Debian's pipx.
 BUILD_APT := make cmake nodejs g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-TEST_APT  := wine wine64 googletest chromium libkrb5-dev libsecret-1-dev ripgrep
+TEST_APT  := wine wine64 googletest chromium libkrb5-dev libsecret-1-dev ripgrep pipx python3-venv
 # googletest: clang-tidy reads the tests' build too.
 LINT_APT  := clang-tidy-19 clang-format-19 googletest
 # Signing and checking the release; the tests make a throwaway CA with openssl.

@@ -2,6 +2,7 @@
 # End-to-end suite: the built package in a real editor build, and the setup
 # program installing into it under Wine. Run from anywhere after `make`.
 # Usage: e2e/run.sh [VERSION...]   (code-server builds from e2e/builds.json; default: all, in turn)
+#        E2E_TESTS="e2e/tests/a.test.js ..." e2e/run.sh VERSION   (those files only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,6 +18,6 @@ done
 status=0
 for version in "$@"; do
     echo "# editor build: code-server $version"
-    E2E_CODE_SERVER=$version node --test --test-concurrency=1 --test-reporter=spec e2e/tests/ || status=1
+    E2E_CODE_SERVER=$version node --test --test-concurrency=1 --test-reporter=spec ${E2E_TESTS:-e2e/tests/} || status=1
 done
 exit "$status"

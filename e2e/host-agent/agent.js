@@ -5,6 +5,27 @@
 const net = require("net");
 const vscode = require("vscode");
 
+// The tasks run since the agent started, as the editor reports them: name,
+// what was executed, and the exit status once the process has ended.
+const taskRuns = [];
+vscode.tasks.onDidStartTaskProcess((e) => {
+    const { task } = e.execution;
+    const { execution } = task;
+    taskRuns.push({
+        name: task.name,
+        // A process execution names its program; a shell one has a command line.
+        execution:
+            typeof execution?.process === "string"
+                ? { process: execution.process, args: execution.args }
+                : { shell: execution?.commandLine ?? execution?.command ?? null },
+        exitCode: undefined,
+    });
+});
+vscode.tasks.onDidEndTaskProcess((e) => {
+    const run = taskRuns.findLast((r) => r.name === e.execution.task.name && r.exitCode === undefined);
+    if (run) run.exitCode = e.exitCode;
+});
+
 const ops = {
     // Runs a command and answers with what it yields.
     execute: ({ command, args = [] }) => vscode.commands.executeCommand(command, ...args),
@@ -61,6 +82,8 @@ const ops = {
             activeEditor: active ? { uri: active.document.uri.toString(), viewColumn: active.viewColumn } : null,
         };
     },
+
+    tasks: () => taskRuns.map((run) => ({ ...run, exitCode: run.exitCode ?? null })),
 
     disposeTerminals: () => {
         for (const t of vscode.window.terminals) t.dispose();

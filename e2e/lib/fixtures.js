@@ -1,9 +1,11 @@
 // Fresh folders for one run: the server's own state, a home folder with
 // Cursor's and Claude Desktop's folders, a workspace with .vscode/ and
-// .cursor/, and the scripted stand-in backend first on PATH.
+// .cursor/, and the scripted stand-in backend first on PATH (or other
+// folders, `onPath`, a relative one inside the run's folder: none for a
+// machine without the backend).
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 
@@ -36,7 +38,7 @@ export const clientFiles = {
     vscodeWorkspace: { in: "workspace", path: ".vscode/mcp.json" },
 };
 
-export function makeFixtures(files = clientFiles) {
+export function makeFixtures(files = clientFiles, { onPath = [standinBinDir] } = {}) {
     const base = mkdtempSync(join(tmpdir(), "quillvane-e2e-"));
     const dir = (...parts) => {
         const p = join(base, ...parts);
@@ -57,7 +59,8 @@ export function makeFixtures(files = clientFiles) {
 
     // The editor takes the extension host's environment from a login shell,
     // whose system profile resets PATH; the user's profile puts the stand-in first.
-    writeFileSync(join(dirs.home, ".bash_profile"), `export PATH='${standinBinDir}':"$PATH"\n`);
+    const pathFront = onPath.map((folder) => `${resolve(base, folder)}:`).join("");
+    writeFileSync(join(dirs.home, ".bash_profile"), `export PATH='${pathFront}'"$PATH"\n`);
     for (const f of Object.values(files)) {
         dir(f.in, dirname(f.path));
         if (f.text !== undefined) writeFileSync(join(dirs[f.in], f.path), f.text);
@@ -119,7 +122,7 @@ export function makeFixtures(files = clientFiles) {
         serverEnv: (extra) => ({
             HOME: dirs.home,
             SHELL: "/bin/bash",
-            PATH: `${standinBinDir}:${process.env.PATH}`,
+            PATH: `${pathFront}${process.env.PATH}`,
             QUILLVANE_STANDIN_LOG: standin.log,
             QUILLVANE_STANDIN_SCENARIO_FILE: standin.scenarioFile,
             ...extra,

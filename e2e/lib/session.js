@@ -30,18 +30,18 @@ export async function installPackage(fx) {
 
 // `files` as for makeFixtures; `applicationState`, given the server's URL,
 // yields the editor's application state to start from (see openWorkbench);
-// `env` adds to the server's environment. Given `fx`, fixtures with our
+// `env` adds to the server's environment; `onPath` as for makeFixtures. Given `fx`, fixtures with our
 // package installed, the session starts the editor again over them (the
 // user's next start) and leaves them to the caller.
-export async function openSession({ prepare, files, applicationState, env, fx: earlier } = {}) {
-    const fx = earlier ?? makeFixtures(files);
+export async function openSession({ prepare, files, onPath, applicationState, env, fx: earlier } = {}) {
+    const fx = earlier ?? makeFixtures(files, { onPath });
     /** @type {(() => unknown)[]} */
     const cleanups = earlier ? [] : [fx.cleanup];
     const closeAll = async () => {
         for (const c of cleanups.reverse()) await c();
     };
     try {
-        prepare?.(fx);
+        await prepare?.(fx);
         if (!earlier) await installPackage(fx);
         const link = await listenForAgent();
         cleanups.push(() => link.close());

@@ -145,3 +145,39 @@ export async function failureScreenshot(page, what) {
     await page.screenshot({ path }).catch(() => {});
     return path;
 }
+
+// The status-bar entry's tooltip as its hover shows it. The pointer leaves
+// the bar first, so that the hover is the entry's own and fresh.
+export async function statusBarTooltip(page, entry) {
+    await page.mouse.move(0, 0);
+    await page.locator(".workbench-hover").waitFor({ state: "hidden" });
+    await entry.hover();
+    const hover = page.locator(".workbench-hover");
+    await hover.waitFor();
+    return (await hover.innerText()).trim();
+}
+
+// Whether the entry has the warning background (and the editor's matching foreground).
+export async function hasWarningBackground(entry) {
+    return (await entry.getAttribute("class")).split(/\s+/).includes("warning-kind");
+}
+
+// Picks a file in the editor's own file dialog, as code-server shows it: a
+// quick input holding a path, where the user types the file's full path and
+// presses Enter. The dialog puts its starting folder into the field once it
+// has listed it, over anything typed before; older builds do so late, so
+// the path is typed again until the dialog takes it.
+export async function pickInFileDialog(page, file) {
+    const dialog = await waitForQuickInput(page);
+    await dialog.locator(".monaco-list-row").first().waitFor();
+    const field = quickInputField(dialog);
+    await waitFor(`file dialog takes ${file}`, async () => {
+        if (!(await dialog.isVisible())) return true;
+        await field.fill(file);
+        await field.press("Enter");
+        return dialog.waitFor({ state: "hidden", timeout: 2_000 }).then(
+            () => true,
+            () => false,
+        );
+    });
+}

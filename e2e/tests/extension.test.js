@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { openSession, waitForActivation } from "../lib/session.js";
-import { clientFiles, outputChannelText, repoRoot } from "../lib/fixtures.js";
+import { clientFiles, outputChannelText, repoRoot, standinBinDir } from "../lib/fixtures.js";
 import { waitFor } from "../lib/wait.js";
 import {
     clearNotifications,
@@ -29,6 +29,8 @@ const editorFile = { servers: { quillvane: { type: "stdio", ...serverEntry } } }
 const sliceOutput =
     "# Sliced context for the entry file\ndef ratio(done, total_count):\n    return done / total_count\n\nFinal Sliced Prompt Tokens: 842\nSelected Nodes: 17\n";
 const written = (doc) => JSON.stringify(doc, null, 2);
+// The commands run the program where it was found on PATH, by its full path.
+const standin = join(standinBinDir, "quillvane");
 
 describe("QuillVane in code-server", () => {
     let s;
@@ -148,7 +150,7 @@ describe("QuillVane in code-server", () => {
         const [call] = await callsAfter(n);
         assert.deepEqual(call, { argv: ["slice", ws, "--entry", "src/app.py", "--budget", "1200"], cwd: ws });
         await outputHas(
-            `[Slice] Executing: "quillvane" slice "${ws}" --entry "src/app.py" --budget 1200\n${sliceOutput}`,
+            `[Slice] Executing: "${standin}" slice "${ws}" --entry "src/app.py" --budget 1200\n${sliceOutput}`,
         );
 
         const t = await notification(s, "QuillVane Sliced Context: ");
@@ -169,7 +171,7 @@ describe("QuillVane in code-server", () => {
             await execute("quillvane.sliceActiveFile");
             const [call] = await callsAfter(n);
             assert.deepEqual(call.argv, ["slice", ws, "--budget", "500"]);
-            await outputHas(`[Slice] Executing: "quillvane" slice "${ws}"  --budget 500\n`);
+            await outputHas(`[Slice] Executing: "${standin}" slice "${ws}"  --budget 500\n`);
             const t = await notification(s, "QuillVane Sliced Context: ");
             assert.equal(await notificationMessage(t), "QuillVane Sliced Context: 512 tokens, 9 nodes.");
         } finally {
@@ -243,7 +245,7 @@ describe("QuillVane in code-server", () => {
         assert.deepEqual(st.activeEditor, { uri: patch.uri, viewColumn: 2 });
         const escaped = issue.replaceAll('"', '\\"');
         await outputHas(
-            `[Repair] "quillvane" repair "${ws}" --issue "${escaped}" --provider ollama --model "qwen2.5-coder:1.5b" --budget 1200\n`,
+            `[Repair] "${standin}" repair "${ws}" --issue "${escaped}" --provider ollama --model "qwen2.5-coder:1.5b" --budget 1200\n`,
         );
         await execute("workbench.action.closeAllEditors");
     });
