@@ -20,6 +20,8 @@ import {
   windowsOnly,
 } from "./support/editor";
 
+import type { McpServerDefinitionProvider } from "../src/mcp/serverApi";
+
 const extension = require("../src/extension") as Extension;
 
 const posixOnly = process.platform === "win32" ? { skip: "the stand-in installers are /bin/sh scripts" } : {};
@@ -54,8 +56,13 @@ test(
     const installed = path.join(home, ".local", "bin", "quillvane");
     const bin = searchPathOnly({ uv: installer(log, 0, installed), pipx: installer(log, 9) });
     delete process.env.QUILLVANE_STANDIN_SCENARIO;
+    fake.setVersion("1.101.0");
     const output = activate();
     assert.strictEqual(statusTooltip(), missingTooltip);
+    const mcpList = fake.recorded.mcpProviders.get("quillvane.mcpServers") as McpServerDefinitionProvider | undefined;
+    assert.ok(mcpList?.onDidChangeMcpServerDefinitions, "the editor's MCP list has our provider");
+    let listAgain = 0;
+    mcpList.onDidChangeMcpServerDefinitions(() => listAgain++);
     // A client appears after activation: the pass that follows the install
     // writes to it.
     fs.mkdirSync(path.join(home, ".cursor"));
@@ -87,6 +94,7 @@ test(
       output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`),
     );
     assert.strictEqual(fake.recorded.progress[0].title, `QuillVane: Checking ${installed}…`);
+    assert.strictEqual(listAgain, 1, "the editor's MCP list is asked again");
     extension.deactivate();
   },
 );

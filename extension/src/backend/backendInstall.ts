@@ -7,7 +7,7 @@ import { getQuillvaneBin } from "./backendLocation";
 import { answersCheck, foundText, offerLocate } from "./backendLocate";
 import { installerChoice } from "./core/installerChoice";
 import { isExecutable, resolveProgram } from "./runTool";
-import { registerQuietly } from "../backendChanges";
+import { followBackend } from "../backendChanges";
 import { showBackendFound } from "../statusBar";
 
 const installTaskName = "Install quillvane-ai";
@@ -83,7 +83,7 @@ async function afterInstall(output: vscode.OutputChannel, exitCode: number | und
   showBackendFound(true);
   if (!(await answersCheck(program))) return;
   void vscode.window.showInformationMessage(foundText(program));
-  registerQuietly(output);
+  followBackend(output);
 }
 
 // A bare name along PATH (never the working folder), or a full path that

@@ -48,7 +48,7 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
   const program = getQuillvaneBin();
   if (program === undefined) {
     if (quiet) output.appendLine("[QuillVane] Not registering the MCP server: the quillvane tool was not found.");
-    else await reportBackendMissing();
+    else void reportBackendMissing();
     return;
   }
   if (quiet && isBatchFile(program)) {

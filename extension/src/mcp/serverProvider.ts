@@ -6,6 +6,7 @@ import { parse } from "jsonc-parser";
 import * as path from "path";
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "../backend/backendLocation";
+import { onDidChangeBackend } from "../backendChanges";
 import { reportBackendMissing } from "../backend/backendMissing";
 import { openConfigFile } from "./clientConfigFile";
 import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
@@ -40,11 +41,8 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
       }),
     );
     const fire = () => changed.fire();
-    context.subscriptions.push(
-      vscode.workspace.onDidChangeConfiguration((event) => {
-        if (event.affectsConfiguration("quillvane.binaryPath")) fire();
-      }),
-    );
+    // A new setting, or a program just installed.
+    context.subscriptions.push(onDidChangeBackend(fire));
     const folder = vscode.workspace.workspaceFolders?.[0];
     if (folder) {
       const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, watchedPaths));

@@ -158,6 +158,7 @@ export interface ExtensionContext {
   extensionUri: fake.Uri;
   globalStorageUri: fake.Uri;
   globalState: fake.Memento;
+  extension: { packageJSON: { version: string } };
 }
 
 // The context the editor gives at activation; `globalState` outlives windows.
@@ -167,6 +168,7 @@ export function extensionContext(globalState = new fake.Memento()): ExtensionCon
     extensionUri: fake.Uri.file(extensionRoot),
     globalStorageUri: fake.Uri.file(path.join(tempDir("storage"), "wrenfold.quillvane-ai")),
     globalState,
+    extension: { packageJSON: { version: "1.4.0" } },
   };
 }
 
