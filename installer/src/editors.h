@@ -1,0 +1,29 @@
+// The editors of the VS Code family that the setup program installs into.
+// Each takes a local package through its own launcher with the same flags
+// as VS Code (--install-extension FILE --force, --list-extensions
+// --show-versions), so an editor is data, not code: adding one is a row.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+// Where an installation puts its launcher: `root` names the environment
+// variable of the install root, `path` the launcher below it.
+struct UsualLauncher {
+    std::string_view root;
+    std::string_view path;
+};
+
+struct Editor {
+    std::string_view displayName;                  // "Visual Studio Code", in the boxes' lists
+    std::string_view shortName;                    // "VS Code", where one editor is named alone
+    std::string_view applicationName;              // its product.json's applicationName
+    std::span<const std::string_view> pathNames;   // searched on PATH, in order
+    std::span<const UsualLauncher> usualLaunchers; // probed after PATH, in order
+};
+
+// In the order in which they are searched, installed into and reported.
+std::span<const Editor> editorTable();
+
+// The row whose applicationName this is, or null.
+const Editor* editorByApplicationName(std::string_view applicationName);
