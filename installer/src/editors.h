@@ -7,18 +7,22 @@
 #include <span>
 #include <string_view>
 
-// Where an installation puts its launcher: `root` names the environment
-// variable of the install root, `path` the launcher below it.
+// The install roots: per-user installs go under %LOCALAPPDATA%\Programs,
+// system-wide ones under %ProgramFiles% (or %ProgramFiles(x86)% for 32-bit
+// builds).
+enum class InstallRoot : unsigned char { localPrograms, programFiles, programFilesX86 };
+
+// Where an installation puts its launcher: below one of the roots.
 struct UsualLauncher {
-    std::string_view root;
-    std::string_view path;
+    InstallRoot root;
+    const char* path;
 };
 
 struct Editor {
     std::string_view displayName;                  // "Visual Studio Code", in the boxes' lists
     std::string_view shortName;                    // "VS Code", where one editor is named alone
     std::string_view applicationName;              // its product.json's applicationName
-    std::span<const std::string_view> pathNames;   // searched on PATH, in order
+    const char* pathNames[2];                      // searched on PATH, in order; unused ones null
     std::span<const UsualLauncher> usualLaunchers; // probed after PATH, in order
 };
 

@@ -1,262 +1,174 @@
 #include "json_member.h"
 
-#include <utility>
-
 namespace {
 
-// A cursor over the document; each method consumes what it recognises and
-// answers false (leaving the reader failed) when the text breaks the grammar.
-class Reader {
-  public:
-    explicit Reader(std::string_view text) : text_(text) {}
+// The text still to read. Tokens may have white space before them; take()
+// skips it, eat() reads inside a token, where none is allowed.
+struct Cursor {
+    const char* at;
+    const char* end;
 
-    bool atEnd() const { return at_ == text_.size(); }
-    char peek() const { return atEnd() ? '\0' : text_[at_]; }
-
-    void skipSpace()
+    bool eat(char c)
     {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
-            ++at_;
+        if (at == end || *at != c)
+            return false;
+        ++at;
+        return true;
     }
-
     bool take(char c)
     {
-        if (atEnd() || peek() != c)
+        while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            ++at;
+        return eat(c);
+    }
+    bool digits()
+    {
+        const char* start = at;
+        while (at != end && *at >= '0' && *at <= '9')
+            ++at;
+        return at != start;
+    }
+    bool word(std::string_view w)
+    {
+        if (std::string_view(at, end - at).substr(0, w.size()) != w)
             return false;
-        ++at_;
+        at += w.size();
+        return true;
+    }
+    // Four hexadecimal digits of a \u escape.
+    bool hex4(unsigned& value)
+    {
+        value = 0;
+        for (int i = 0; i < 4; ++i, ++at) {
+            const char c = at == end ? 'x' : *at;
+            const unsigned digit = c >= '0' && c <= '9'                     ? c - '0'
+                                   : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                                            : 16;
+            if (digit > 15)
+                return false;
+            value = value * 16 + digit;
+        }
         return true;
     }
 
-    // A string; its decoded text goes to `out` when given.
+    // A string (its opening quote already taken); the decoded text goes to
+    // `out` when given.
     bool string(std::string* out)
     {
-        if (!take('"'))
-            return false;
-        while (!atEnd()) {
-            const unsigned char c = text_[at_++];
+        static constexpr std::string_view escapes = "\"\\/bfnrt", meanings = "\"\\/\b\f\n\r\t";
+        while (at != end) {
+            unsigned c = static_cast<unsigned char>(*at++);
             if (c == '"')
                 return true;
             if (c < 0x20) // control characters must be escaped
                 return false;
-            if (c != '\\') {
-                if (out)
-                    *out += static_cast<char>(c);
-                continue;
+            if (c == '\\') {
+                if (at == end)
+                    return false;
+                const char e = *at++;
+                const std::size_t k = escapes.find(e);
+                if (k != std::string_view::npos) {
+                    c = meanings[k];
+                } else if (e != 'u' || !hex4(c)) {
+                    return false;
+                } else if (c >= 0xD800 && c < 0xDC00 && word("\\u")) {
+                    // A high surrogate and an escaped low one are one character;
+                    // anything else after it is read on its own.
+                    const char* back = at - 2;
+                    unsigned low = 0;
+                    if (!hex4(low))
+                        return false;
+                    if (low >= 0xDC00 && low < 0xE000)
+                        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        at = back;
+                }
+                if (out && c >= 0x80) {
+                    const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+                    *out += static_cast<char>(((0xF0E0C0 >> (8 * (extra - 1))) & 0xFF) | (c >> (6 * extra)));
+                    for (int i = extra - 1; i >= 0; --i)
+                        *out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+                    continue;
+                }
             }
-            if (!escape(out))
-                return false;
+            if (out)
+                *out += static_cast<char>(c);
         }
         return false;
     }
 
-    // Any value, containers included, skipped. Open containers are kept on
-    // a stack of their closing brackets rather than by recursion.
-    bool skipValue()
-    {
-        std::string open; // closing brackets of the open containers
-        for (;;) {
-            skipSpace();
-            bool complete = true; // a scalar or an empty container was read
-            if (take('{')) {
-                skipSpace();
-                complete = take('}');
-                if (!complete) {
-                    open.push_back('}');
-                    if (!memberName(nullptr))
-                        return false;
-                }
-            } else if (take('[')) {
-                skipSpace();
-                complete = take(']');
-                if (!complete)
-                    open.push_back(']');
-            } else if (!scalar()) {
-                return false;
-            }
-            if (!complete)
-                continue;
-            // After a value: close containers, or go on to the next element.
-            for (;;) {
-                if (open.empty())
-                    return true;
-                skipSpace();
-                if (take(open.back())) {
-                    open.pop_back();
-                    continue;
-                }
-                if (!take(','))
-                    return false;
-                if (open.back() == '}' && !memberName(nullptr))
-                    return false;
-                break;
-            }
-        }
-    }
-
-    // `"name" :` with the white space around it.
-    bool memberName(std::string* name)
-    {
-        skipSpace();
-        if (!string(name))
-            return false;
-        skipSpace();
-        return take(':');
-    }
-
-  private:
+    // A number, true, false or null. Numbers are checked, never converted:
+    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
     bool scalar()
     {
-        const char c = peek();
-        if (c == '"')
-            return string(nullptr);
-        if (c == '-' || (c >= '0' && c <= '9'))
-            return number();
-        return word("true") || word("false") || word("null");
-    }
-
-    bool word(std::string_view w)
-    {
-        if (text_.substr(at_, w.size()) != w)
+        if (word("true") || word("false") || word("null"))
+            return true;
+        eat('-');
+        if (!eat('0') && !(at != end && *at != '0' && digits()))
             return false;
-        at_ += w.size();
-        return true;
-    }
-
-    bool digits()
-    {
-        const std::size_t start = at_;
-        while (!atEnd() && peek() >= '0' && peek() <= '9')
-            ++at_;
-        return at_ > start;
-    }
-
-    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?; checked, never
-    // converted, since no number is ever needed.
-    bool number()
-    {
-        take('-');
-        if (!take('0') && !(peek() >= '1' && peek() <= '9' && digits()))
+        if (eat('.') && !digits())
             return false;
-        if (take('.') && !digits())
-            return false;
-        if (take('e') || take('E')) {
-            if (!take('+'))
-                take('-');
+        if (eat('e') || eat('E')) {
+            if (!eat('+'))
+                eat('-');
             return digits();
         }
         return true;
     }
-
-    bool hex4(unsigned& value)
-    {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = peek();
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + static_cast<unsigned>(digit);
-            ++at_;
-        }
-        return true;
-    }
-
-    // After a backslash.
-    bool escape(std::string* out)
-    {
-        if (atEnd())
-            return false;
-        const char c = text_[at_++];
-        static constexpr std::string_view plain = "\"\\/bfnrt", meaning = "\"\\/\b\f\n\r\t";
-        if (const std::size_t k = plain.find(c); c != '\0' && k != std::string_view::npos) {
-            if (out)
-                *out += meaning[k];
-            return true;
-        }
-        unsigned unit = 0;
-        if (c != 'u' || !hex4(unit))
-            return false;
-        // A high surrogate followed by an escaped low one is one character.
-        if (unit >= 0xD800 && unit < 0xDC00 && text_.substr(at_, 2) == "\\u") {
-            const std::size_t back = at_;
-            at_ += 2;
-            unsigned low = 0;
-            if (!hex4(low))
-                return false;
-            if (low >= 0xDC00 && low < 0xE000)
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            else
-                at_ = back; // read again as an escape of its own
-        }
-        if (out)
-            appendUtf8(*out, unit);
-        return true;
-    }
-
-    static void appendUtf8(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
 };
 
 } // namespace
 
 std::optional<std::string> stringMember(std::string_view document, std::string_view name)
 {
-    Reader reader(document);
-    reader.skipSpace();
-    if (!reader.take('{'))
+    Cursor json{document.data(), document.data() + document.size()};
+    if (!json.take('{'))
         return std::nullopt;
+    // The closing brackets of the open containers, innermost last, in place
+    // of recursion.
+    std::string open = "}";
     std::optional<std::string> found;
-    reader.skipSpace();
-    if (!reader.take('}')) {
-        for (;;) {
+    bool opened = true; // right after an opening bracket, where it may close
+    for (;;) {
+        if (!opened || !json.take(open.back())) {
+            // An element: in an object a name, a colon and a value.
             std::string key;
-            if (!reader.memberName(&key))
+            if (open.back() == '}' &&
+                (!json.take('"') || !json.string(open.size() == 1 ? &key : nullptr) || !json.take(':')))
                 return std::nullopt;
-            reader.skipSpace();
-            if (key != name) {
-                if (!reader.skipValue())
-                    return std::nullopt;
-            } else if (reader.peek() == '"') {
+            const bool ours = open.size() == 1 && key == name;
+            if (ours)
+                found.reset(); // the last one counts, string or not
+            opened = true;
+            if (json.take('{'))
+                open += '}';
+            else if (json.take('['))
+                open += ']';
+            else if (json.take('"')) {
                 std::string value;
-                if (!reader.string(&value))
+                if (!json.string(ours ? &value : nullptr))
                     return std::nullopt;
-                found = std::move(value);
-            } else {
-                if (!reader.skipValue())
-                    return std::nullopt;
-                found.reset(); // the last one counts, and it is no string
-            }
-            reader.skipSpace();
-            if (reader.take('}'))
-                break;
-            if (!reader.take(','))
+                if (ours)
+                    found = value;
+                opened = false;
+            } else if (!json.scalar())
                 return std::nullopt;
+            else
+                opened = false;
+            if (opened)
+                continue;
+        } else {
+            open.pop_back();
         }
+        // After a value: close what ends here, then a comma or the end.
+        opened = false;
+        while (!open.empty() && json.take(open.back()))
+            open.pop_back();
+        if (open.empty())
+            break;
+        if (!json.take(','))
+            return std::nullopt;
     }
-    reader.skipSpace();
-    if (!reader.atEnd())
-        return std::nullopt;
-    return found;
+    json.take(' ');
+    return json.at == json.end ? found : std::nullopt;
 }

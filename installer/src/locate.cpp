@@ -47,15 +47,20 @@ std::vector<std::string> findEditors(Platform& platform)
 {
     const std::span<const Editor> table = editorTable();
     Claims claims(platform, table);
+    const std::string localAppData = platform.lookupEnv("LOCALAPPDATA").value_or("");
+    // An unset or relative LOCALAPPDATA stays relative here, and is skipped.
+    const std::string roots[] = {localAppData.empty() ? "" : joinPath({localAppData, "Programs"}),
+                                 platform.lookupEnv("ProgramFiles").value_or(""),
+                                 platform.lookupEnv("ProgramFiles(x86)").value_or("")};
     for (const Editor& row : table) {
         claims.searching = &row;
-        for (std::string_view name : row.pathNames)
-            if (claims.slot(row).empty())
+        for (const char* name : row.pathNames)
+            if (name && claims.slot(row).empty())
                 lookPath(platform, name, &claims);
         for (const UsualLauncher& usual : row.usualLaunchers) {
             if (!claims.slot(row).empty())
                 break;
-            const std::string root = platform.lookupEnv(std::string(usual.root)).value_or("");
+            const std::string& root = roots[static_cast<int>(usual.root)];
             const std::string path = joinPath({root, usual.path});
             if (isAbsPath(root) && platform.isDirectory(path))
                 claims.claim(row, path);

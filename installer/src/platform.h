@@ -35,11 +35,6 @@ struct FileRead {
     std::optional<Error> error; // "op path: reason"; bytes are then empty
 };
 
-struct Subfolder {
-    std::string name;
-    std::uint64_t modified; // last write time, in FILETIME units
-};
-
 // What became of waiting for a named mutex: taken, still held by another
 // process when the wait ran out (neither field set), or failed.
 struct MutexLock {
@@ -81,9 +76,12 @@ class Platform {
     // The file's bytes when it is a file of at most `limit` bytes; a larger
     // one is an error and is not read.
     virtual FileRead readFile(const std::string& path, std::size_t limit) = 0;
-    // The folders directly inside `path`, in no particular order; none when
-    // it cannot be listed.
-    virtual std::vector<Subfolder> subfolders(const std::string& path) = 0;
+    // The names of the folders directly inside `path`, in no particular
+    // order; none when it cannot be listed.
+    virtual std::vector<std::string> subfolders(const std::string& path) = 0;
+    // Last write time of an entry (FILETIME units), following links; nullopt
+    // when there is no such entry.
+    virtual std::optional<std::uint64_t> modifiedTime(const std::string& path) = 0;
 
     // Start applicationName with commandLine and the UTF-16 environment
     // block, hidden, stdin from NUL, stdout and stderr into one pipe; wait

@@ -236,52 +236,51 @@ FileRead Win32Platform::readFile(const std::string& path, std::size_t limit)
     FileHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    const char* op = file ? "read" : "open";
-    LARGE_INTEGER size;
+    LARGE_INTEGER size{};
     bool ok = file && GetFileSizeEx(file.get(), &size);
     DWORD code = GetLastError();
-    bool tooLarge = ok && static_cast<unsigned long long>(size.QuadPart) > limit;
+    // Read to the end, whatever the size said: one byte past the limit tells
+    // a file that is too large, or has grown past it meanwhile.
     std::string bytes;
-    if (ok && !tooLarge) {
-        // Read to the end, whatever the size said: one byte past the limit
-        // tells a file that has grown past it meanwhile.
+    std::size_t got = 0;
+    if (ok && static_cast<unsigned long long>(size.QuadPart) <= limit) {
         bytes.resize(limit + 1);
-        std::size_t got = 0;
         for (DWORD n = 1; ok && n && got < bytes.size(); got += n) {
             ok = ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr);
             code = GetLastError(); // n is 0 after a failure
         }
-        tooLarge = got > limit;
-        bytes.resize(got);
     }
-    if (tooLarge)
-        return {"", pathError(op, path, "the file is larger than the limit")};
-    if (!ok)
-        return {"", pathError(op, path, systemReason(*this, code))};
-    return {bytes, std::nullopt};
+    if (ok && got <= limit && got < bytes.size()) {
+        bytes.resize(got);
+        return {bytes, std::nullopt};
+    }
+    return {"", pathError(file ? "read" : "open", path, ok ? "larger than the limit" : systemReason(*this, code))};
 }
 
-std::vector<Subfolder> Win32Platform::subfolders(const std::string& path)
+std::vector<std::string> Win32Platform::subfolders(const std::string& path)
 {
-    std::vector<Subfolder> folders;
-    const std::optional<std::wstring> pattern = toUtf16(path + "\\*");
-    if (!pattern)
-        return folders;
+    std::vector<std::string> names;
     WIN32_FIND_DATAW entry;
-    HANDLE find =
-        FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories, nullptr, 0);
+    HANDLE find = FindFirstFileExW(wide(path + "\\*").c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories,
+                                   nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
-        return folders;
+        return names;
     do {
         // The search limit is only a hint to the file system: check.
-        const std::wstring_view entryName = entry.cFileName;
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entryName == L"." || entryName == L"..")
-            continue;
-        const FILETIME& t = entry.ftLastWriteTime;
-        folders.push_back({toUtf8(entryName), (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime});
+        const std::wstring_view name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            names.push_back(toUtf8(name));
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    return folders;
+    return names;
+}
+
+std::optional<std::uint64_t> Win32Platform::modifiedTime(const std::string& path)
+{
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path, 0);
+    if (!info)
+        return std::nullopt;
+    return (std::uint64_t{info->ftLastWriteTime.dwHighDateTime} << 32) | info->ftLastWriteTime.dwLowDateTime;
 }
 
 ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::wstring& commandLine,

@@ -46,14 +46,18 @@ std::optional<std::string> installationName(Platform& platform, const std::strin
 
     // The most recently modified commit folder that has one; on a tie the
     // name decides, so that the answer never depends on the listing's order.
-    std::optional<Subfolder> newest;
-    for (const Subfolder& folder : platform.subfolders(parent))
-        if (isCommitFolderName(folder.name) &&
-            (!newest || folder.modified > newest->modified ||
-             (folder.modified == newest->modified && folder.name < newest->name)) &&
-            isFile(platform, joinPath({parent, folder.name, app})))
-            newest = folder;
-    if (newest)
-        return applicationName(platform, joinPath({parent, newest->name, app}));
+    std::string newest;
+    std::uint64_t newestTime = 0;
+    for (const std::string& folder : platform.subfolders(parent)) {
+        const std::string path = joinPath({parent, folder, app});
+        const std::optional<std::uint64_t> time = platform.modifiedTime(joinPath({parent, folder}));
+        if (isCommitFolderName(folder) && time && isFile(platform, path) &&
+            (newest.empty() || *time > newestTime || (*time == newestTime && path < newest))) {
+            newest = path;
+            newestTime = *time;
+        }
+    }
+    if (!newest.empty())
+        return applicationName(platform, newest);
     return std::nullopt;
 }

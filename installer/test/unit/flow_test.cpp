@@ -64,7 +64,8 @@ class FakePlatform : public Platform {
             return {"", Error{"read " + path + ": no"}};
         return {it->second, std::nullopt};
     }
-    std::vector<Subfolder> subfolders(const std::string&) override { return {}; }
+    std::vector<std::string> subfolders(const std::string&) override { return {}; }
+    std::optional<std::uint64_t> modifiedTime(const std::string&) override { return std::nullopt; }
     ProcessRun run(const std::wstring& app, const std::wstring& line, const std::wstring&,
                    std::uint32_t limitMilliseconds) override
     {

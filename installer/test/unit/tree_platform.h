@@ -31,7 +31,8 @@ class TreePlatform : public Platform {
     }
     void removeFile(const std::string& path) override { real.removeFile(path); }
     FileRead readFile(const std::string& path, std::size_t limit) override { return real.readFile(path, limit); }
-    std::vector<Subfolder> subfolders(const std::string& path) override { return real.subfolders(path); }
+    std::vector<std::string> subfolders(const std::string& path) override { return real.subfolders(path); }
+    std::optional<std::uint64_t> modifiedTime(const std::string& path) override { return real.modifiedTime(path); }
     ProcessRun run(const std::wstring& application, const std::wstring& line, const std::wstring& block,
                    std::uint32_t limitMilliseconds) override
     {
