@@ -41,14 +41,14 @@ export function buildSetupTools(embeddedVsix) {
     return join(toolsBuild, "QuillVaneSetup.exe");
 }
 
-// Writes code.cmd and its Linux-side bridge into `dir`, for an editor whose
-// state lives in `dirs`. Wine starts a Unix program named by a Z:\ path from
+// Writes code.cmd (or each launcher of `names`) and its Linux-side bridge
+// into `dir`, for an editor whose state lives in `dirs`. Wine starts a Unix program named by a Z:\ path from
 // a batch file without waiting for it, without passing its exit status back,
 // and without handing it the batch file's standard handles. So the bridge
 // writes the editor's output and then its status to files, and code.cmd waits
 // for the status file (ping is the one pause Wine's cmd has), prints the
 // output into its own standard output and returns the status with `exit /b`.
-export function writeLauncherBridge(dir, dirs) {
+export function writeLauncherBridge(dir, dirs, names = ["code.cmd"]) {
     mkdirSync(dir, { recursive: true });
     const status = join(dir, "status");
     const output = join(dir, "output");
@@ -73,9 +73,7 @@ mv ${q(status)}.tmp ${q(status)}
 `,
     );
     chmodSync(bridge, 0o755);
-    writeFileSync(
-        join(dir, "code.cmd"),
-        [
+    const script = [
             "@echo off",
             `del ${winPath(status)} 2>nul`,
             `${winPath(bridge)} %*`,
@@ -88,8 +86,8 @@ mv ${q(status)}.tmp ${q(status)}
             `set /p status=<${winPath(status)}`,
             "exit /b %status%",
             "",
-        ].join("\r\n"),
-    );
+        ].join("\r\n");
+    for (const name of names) writeFileSync(join(dir, name), script);
     return { dir };
 }
 
