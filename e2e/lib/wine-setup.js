@@ -74,19 +74,19 @@ mv ${q(status)}.tmp ${q(status)}
     );
     chmodSync(bridge, 0o755);
     const script = [
-            "@echo off",
-            `del ${winPath(status)} 2>nul`,
-            `${winPath(bridge)} %*`,
-            ":wait",
-            `if exist ${winPath(status)} goto done`,
-            "ping -n 2 127.0.0.1 >nul",
-            "goto wait",
-            ":done",
-            `type ${winPath(output)}`,
-            `set /p status=<${winPath(status)}`,
-            "exit /b %status%",
-            "",
-        ].join("\r\n");
+        "@echo off",
+        `del ${winPath(status)} 2>nul`,
+        `${winPath(bridge)} %*`,
+        ":wait",
+        `if exist ${winPath(status)} goto done`,
+        "ping -n 2 127.0.0.1 >nul",
+        "goto wait",
+        ":done",
+        `type ${winPath(output)}`,
+        `set /p status=<${winPath(status)}`,
+        "exit /b %status%",
+        "",
+    ].join("\r\n");
     for (const name of names) writeFileSync(join(dir, name), script);
     return { dir };
 }

@@ -143,7 +143,11 @@ describe("setup program into code-server under Wine", () => {
         const fork = writeLauncherBridge(join(forkApp, "bin"), forkFx.dirs, ["cursor.cmd", "code.cmd"]);
         writeFileSync(
             join(forkApp, "product.json"),
-            JSON.stringify({ nameShort: "Cursor", nameLong: "Cursor", applicationName: "cursor", dataFolderName: ".cursor" }, null, 2),
+            JSON.stringify(
+                { nameShort: "Cursor", nameLong: "Cursor", applicationName: "cursor", dataFolderName: ".cursor" },
+                null,
+                2,
+            ),
         );
         const code = writeLauncherBridge(join(run, "launcher"), codeFx.dirs);
         const r = await runSetup(signed.exe, join(run, "setup"), {

@@ -68,7 +68,7 @@ struct Cursor {
                 const char e = *at++;
                 const std::size_t k = escapes.find(e);
                 if (k != std::string_view::npos) {
-                    c = meanings[k];
+                    c = static_cast<unsigned char>(meanings[k]);
                 } else if (e != 'u' || !hex4(c)) {
                     return false;
                 } else if (c >= 0xD800 && c < 0xDC00 && word("\\u")) {

@@ -370,25 +370,19 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
         drainPipe(&drain); // no second thread: reading to the end first is as good
 
     // One limit for the whole run: the exit and the end of the output.
-    const ULONGLONG deadline = GetTickCount64() + limitMilliseconds;
-    auto remaining = [deadline] {
-        const ULONGLONG now = GetTickCount64();
-        return static_cast<DWORD>(now >= deadline ? 0 : deadline - now);
-    };
-    const DWORD waited = WaitForSingleObject(process.get(), remaining());
+    HANDLE ends[] = {process.get(), drainThread.get()};
+    const DWORD waited = WaitForMultipleObjects(drainThread ? 2 : 1, ends, TRUE, limitMilliseconds);
     if (waited == WAIT_TIMEOUT) {
         result.timedOut = true;
     } else if (waited == WAIT_FAILED) {
         const DWORD code = GetLastError();
-        result.waitError = callError("WaitForSingleObject", systemReason(*this, code));
+        result.waitError = callError("WaitForMultipleObjects", systemReason(*this, code));
     } else if (DWORD exitCode; !GetExitCodeProcess(process.get(), &exitCode)) {
         const DWORD code = GetLastError();
         result.waitError = callError("GetExitCodeProcess", systemReason(*this, code));
     } else {
         result.exitCode = exitCode;
     }
-    if (drainThread && !result.timedOut && WaitForSingleObject(drainThread.get(), remaining()) == WAIT_TIMEOUT)
-        result.timedOut = true;
     if (result.timedOut) {
         // Ending every holder of the pipe ends the read. Without a job a
         // grandchild may still hold it: the read is then cancelled.

@@ -1,13 +1,14 @@
 // Which editor an installation is: the applicationName in its product.json.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "platform.h"
 
 // The largest product.json that is read; real ones are a few tens of KiB.
-inline constexpr std::size_t productJsonLimit = 1024 * 1024;
+inline constexpr std::size_t productJsonLimit = std::size_t{1024} * 1024;
 
 // The applicationName of the installation that `launcher` belongs to, read
 // from the first product.json that exists (as a file) of:

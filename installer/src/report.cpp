@@ -2,10 +2,10 @@
 
 namespace {
 
-std::string failureText(const InstallOutcome& outcome)
+std::string failureText(const InstallOutcome& outcome, const Error& error)
 {
     std::string text = "Failed to install extension into ";
-    text.append(outcome.editor->shortName).append(":\n").append(outcome.error->message);
+    text.append(outcome.editor->shortName).append(":\n").append(error.message);
     return text.append("\n\nDetails:\n").append(outcome.details);
 }
 
@@ -55,12 +55,12 @@ Report installReport(std::span<const InstallOutcome> outcomes, std::string_view 
     if (installed.empty() && failed == 1)
         for (const InstallOutcome& outcome : outcomes)
             if (outcome.error)
-                return {"QuillVane AI Setup Error", failureText(outcome), true};
+                return {"QuillVane AI Setup Error", failureText(outcome, *outcome.error), true};
     std::string text;
     if (!installed.empty())
         text.append("QuillVane AI Extension v").append(version).append(" was installed into ").append(installed + ".");
     for (const InstallOutcome& outcome : outcomes)
         if (outcome.error)
-            text.append(text.empty() ? "" : "\n\n").append(trimmed(failureText(outcome)));
+            text.append(text.empty() ? "" : "\n\n").append(trimmed(failureText(outcome, *outcome.error)));
     return {"QuillVane AI Setup Error", text, true};
 }

@@ -237,20 +237,23 @@ TEST(FindEditors, ProductJsonLayouts)
         std::vector<std::pair<std::string, std::string>> files;
         std::string path;
         Lines want;
-        std::vector<std::pair<std::string, int>> ages = {};
+        std::vector<std::pair<std::string, int>> ages;
     } cases[] = {
         {"beside an .exe launcher: resources\\app",
          {{"e/Code.exe", "x"}, {"e/resources/app/product.json", product("windsurf")}},
          "e",
-         {"windsurf=e\\code.exe"}},
+         {"windsurf=e\\code.exe"},
+         {}},
         {"a bin\\*.cmd launcher: ..\\resources\\app",
          {{"e/bin/code.cmd", "x"}, {"e/resources/app/product.json", product("codium")}},
          "e/bin",
-         {"codium=e\\bin\\code.cmd"}},
+         {"codium=e\\bin\\code.cmd"},
+         {}},
         {"a launcher in resources\\app\\bin: ..\\product.json",
          {{"e/app/bin/code.cmd", "x"}, {"e/app/product.json", product("code-insiders")}},
          "e/app/bin",
-         {"code-insiders=e\\app\\bin\\code.cmd"}},
+         {"code-insiders=e\\app\\bin\\code.cmd"},
+         {}},
         {"the versioned layout: the newest commit folder that has one",
          {{"e/bin/code.cmd", "x"},
           {"e/0123456789/resources/app/product.json", product("cursor")},
@@ -272,15 +275,18 @@ TEST(FindEditors, ProductJsonLayouts)
           {"e/abcdefghij/resources/app/product.json", product("windsurf")},
           {"e/0123456789a/resources/app/product.json", product("windsurf")}},
          "e/bin",
-         {"cursor=e\\bin\\code.cmd"}},
+         {"cursor=e\\bin\\code.cmd"},
+         {}},
         {"the first that exists decides, even when unreadable",
          {{"e/bin/code.cmd", "x"}, {"e/resources/app/product.json", "{"}, {"e/product.json", product("cursor")}},
          "e/bin",
-         {"code=e\\bin\\code.cmd"}},
+         {"code=e\\bin\\code.cmd"},
+         {}},
         {"a folder named product.json is not one",
          {{"e/bin/code.cmd", "x"}, {"e/resources/app/product.json/", ""}, {"e/product.json", product("cursor")}},
          "e/bin",
-         {"cursor=e\\bin\\code.cmd"}},
+         {"cursor=e\\bin\\code.cmd"},
+         {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found(Tree{c.files, {{"PATH", c.path}}, c.ages}), c.want) << c.name;
