@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 build=build/installer-test
 vsix=$PWD/dist/quillvane-ai-1.4.0.vsix
 
+# A launcher that never ends is ended after 15 seconds here, not 5 minutes.
 cmake -S installer -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/installer/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DEMBEDDED_VSIX="$vsix" -DBUILD_TESTING=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DEMBEDDED_VSIX="$vsix" -DBUILD_TESTING=ON \
+    -DQUILLVANE_LAUNCH_LIMIT_SECONDS=15 >/dev/null
 cmake --build "$build" -j2
 
 # One wineserver for all tests, stopped whatever ctest's outcome.

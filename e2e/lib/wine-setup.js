@@ -41,14 +41,14 @@ export function buildSetupTools(embeddedVsix) {
     return join(toolsBuild, "QuillVaneSetup.exe");
 }
 
-// Writes code.cmd and its Linux-side bridge into `dir`, for an editor whose
-// state lives in `dirs`. Wine starts a Unix program named by a Z:\ path from
+// Writes code.cmd (or each launcher of `names`) and its Linux-side bridge
+// into `dir`, for an editor whose state lives in `dirs`. Wine starts a Unix program named by a Z:\ path from
 // a batch file without waiting for it, without passing its exit status back,
 // and without handing it the batch file's standard handles. So the bridge
 // writes the editor's output and then its status to files, and code.cmd waits
 // for the status file (ping is the one pause Wine's cmd has), prints the
 // output into its own standard output and returns the status with `exit /b`.
-export function writeLauncherBridge(dir, dirs) {
+export function writeLauncherBridge(dir, dirs, names = ["code.cmd"]) {
     mkdirSync(dir, { recursive: true });
     const status = join(dir, "status");
     const output = join(dir, "output");
@@ -73,23 +73,21 @@ mv ${q(status)}.tmp ${q(status)}
 `,
     );
     chmodSync(bridge, 0o755);
-    writeFileSync(
-        join(dir, "code.cmd"),
-        [
-            "@echo off",
-            `del ${winPath(status)} 2>nul`,
-            `${winPath(bridge)} %*`,
-            ":wait",
-            `if exist ${winPath(status)} goto done`,
-            "ping -n 2 127.0.0.1 >nul",
-            "goto wait",
-            ":done",
-            `type ${winPath(output)}`,
-            `set /p status=<${winPath(status)}`,
-            "exit /b %status%",
-            "",
-        ].join("\r\n"),
-    );
+    const script = [
+        "@echo off",
+        `del ${winPath(status)} 2>nul`,
+        `${winPath(bridge)} %*`,
+        ":wait",
+        `if exist ${winPath(status)} goto done`,
+        "ping -n 2 127.0.0.1 >nul",
+        "goto wait",
+        ":done",
+        `type ${winPath(output)}`,
+        `set /p status=<${winPath(status)}`,
+        "exit /b %status%",
+        "",
+    ].join("\r\n");
+    for (const name of names) writeFileSync(join(dir, name), script);
     return { dir };
 }
 

@@ -4,7 +4,7 @@
 // throwaway CA made here) by the release script.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { makeFixtures } from "../lib/fixtures.js";
@@ -39,6 +39,10 @@ describe("setup program into code-server under Wine", () => {
     let refusedVsix;
     let refusedSetup;
     let signed;
+    // Two editors at once: one reached through a plain code.cmd, the other
+    // laid out as Cursor is, each with its own state.
+    let codeFx;
+    let forkFx;
 
     before(async () => {
         signed = await signedRelease();
@@ -46,11 +50,15 @@ describe("setup program into code-server under Wine", () => {
         refusedFx = makeFixtures();
         refusedVsix = await buildRefusedPackage(join(buildDir, "refused"));
         refusedSetup = buildSetupTools(refusedVsix);
+        codeFx = makeFixtures();
+        forkFx = makeFixtures();
     });
 
     after(() => {
         fx?.cleanup();
         refusedFx?.cleanup();
+        codeFx?.cleanup();
+        forkFx?.cleanup();
     });
 
     // One setup run with code.cmd first on PATH and its own temporary folder.
@@ -122,5 +130,43 @@ describe("setup program into code-server under Wine", () => {
         assert.equal(box.text, direct.status !== 0 ? head : head + lineBreak + notInList);
         assert.doesNotMatch(await listed(refusedFx.dirs), /^wrenfold\.quillvane-ai@/im);
         assert.deepEqual(r.tempLeft, [], "temporary package removed");
+    });
+
+    it("installs into two editors at once, one laid out as a fork is, and names each", async () => {
+        const run = join(codeFx.dirs.base, "two-editors");
+        const temp = join(run, "temp");
+        mkdirSync(temp, { recursive: true });
+        // Cursor's layout: resources\app\bin holds cursor.cmd and a code.cmd
+        // of its own, and resources\app\product.json names the fork. Its bin
+        // comes first on PATH, as its installer puts it there.
+        const forkApp = join(run, "Programs/cursor/resources/app");
+        const fork = writeLauncherBridge(join(forkApp, "bin"), forkFx.dirs, ["cursor.cmd", "code.cmd"]);
+        writeFileSync(
+            join(forkApp, "product.json"),
+            JSON.stringify(
+                { nameShort: "Cursor", nameLong: "Cursor", applicationName: "cursor", dataFolderName: ".cursor" },
+                null,
+                2,
+            ),
+        );
+        const code = writeLauncherBridge(join(run, "launcher"), codeFx.dirs);
+        const r = await runSetup(signed.exe, join(run, "setup"), {
+            PATH: `${winPath(fork.dir)};${winPath(code.dir)};C:\\windows\\system32;C:\\windows`,
+            TEMP: winPath(temp),
+            TMP: winPath(temp),
+        });
+        assert.equal(r.exitCode, 0, r.raw);
+        assert.equal(r.boxes.length, 1, r.raw);
+        const [box] = r.boxes;
+        assert.equal(box.caption, "QuillVane AI Setup", r.raw);
+        assert.equal(
+            box.text,
+            "🎉 Success!\n\nQuillVane AI Extension v1.4.0 has been successfully installed into Visual Studio Code and Cursor!" +
+                "\n\nYou can now open any of them to use the AST Reachability Slicer, zero-token Mermaid visualizer, and local MCP server.",
+        );
+        assert.equal(box.type & 0xf0, MB_ICONINFORMATION);
+        assert.deepEqual(readdirSync(temp), [], "temporary package removed");
+        assert.match(await listed(codeFx.dirs), /^wrenfold\.quillvane-ai@1\.4\.0$/im);
+        assert.match(await listed(forkFx.dirs), /^wrenfold\.quillvane-ai@1\.4\.0$/im);
     });
 });

@@ -1,5 +1,7 @@
 #include "launch.h"
 
+#include <charconv>
+
 #include "envblock.h"
 #include "quote.h"
 #include "utf.h"
@@ -24,7 +26,17 @@ std::string outputText(Platform& platform, std::string_view bytes)
     return text;
 }
 
-LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv)
+std::string durationText(std::uint32_t seconds)
+{
+    const bool minutes = seconds >= 60 && seconds % 60 == 0;
+    const std::uint32_t count = minutes ? seconds / 60 : seconds;
+    char digits[16];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
+    text += minutes ? " minute" : " second";
+    return count == 1 ? text : text + "s";
+}
+
+LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv, std::uint32_t limitSeconds)
 {
     const std::string& program = argv.at(0);
     const bool batch = isBatchScript(program);
@@ -36,10 +48,12 @@ LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& arg
         return {"", pathError("fork/exec", program, systemReason(platform, errorInvalidParameter))};
 
     const std::wstring block = environmentBlock(platform.environment(), platform.lookupEnv("SYSTEMROOT").value_or(""));
-    ProcessRun run = platform.run(*wideApplication, *wideLine, block);
+    ProcessRun run = platform.run(*wideApplication, *wideLine, block, limitSeconds * 1000);
     if (run.startError)
         return {"", pathError("fork/exec", program, systemReason(platform, *run.startError))};
     std::string output = outputText(platform, run.output);
+    if (run.timedOut)
+        return {output, Error{"the editor's launcher did not finish within " + durationText(limitSeconds)}};
     if (run.waitError)
         return {output, run.waitError};
     if (run.exitCode != 0)

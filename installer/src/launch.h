@@ -1,6 +1,7 @@
 // Running the launcher with an argument vector and capturing its output.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,15 @@ struct LaunchResult {
 // - each NUL becomes U+FFFD, since a message box text ends at a NUL.
 std::string outputText(Platform& platform, std::string_view bytes);
 
-// Runs argv[0] with argv, with this process's environment and directory.
+// "5 minutes", "90 seconds", "1 second": a time limit as the user reads it.
+std::string durationText(std::uint32_t seconds);
+
+// Runs argv[0] with argv, with this process's environment and directory, for
+// at most `limitSeconds`.
 // An ".exe" gets the usual quoted command line; a batch script is run through
 // %SystemRoot%\System32\cmd.exe with the command line of batchCommandLine,
 // since CreateProcessW would hand the usual one to cmd.exe unprotected.
-// Errors: "fork/exec PATH: reason" when it cannot start, "exit status N",
-// or the failed wait or read call with its reason.
-LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv);
+// Errors: "fork/exec PATH: reason" when it cannot start, "the editor's
+// launcher did not finish within 5 minutes" (with what it printed till then),
+// "exit status N", or the failed wait or read call with its reason.
+LaunchResult runLauncher(Platform& platform, const std::vector<std::string>& argv, std::uint32_t limitSeconds);

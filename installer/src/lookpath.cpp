@@ -67,7 +67,7 @@ std::vector<std::string> pathExtensions(const std::optional<std::string>& pathex
     return exts;
 }
 
-std::optional<std::string> lookPath(Platform& platform, std::string_view name)
+std::optional<std::string> lookPath(Platform& platform, std::string_view name, HitFilter* filter)
 {
     const std::vector<std::string> exts = pathExtensions(platform.lookupEnv("PATHEXT"));
     std::optional<std::string> refused;
@@ -87,8 +87,11 @@ std::optional<std::string> lookPath(Platform& platform, std::string_view name)
             if (!a || !b || *a != *b)
                 return std::nullopt;
         }
-        if (isAbsPath(*hit))
-            return hit;
+        if (isAbsPath(*hit)) {
+            if (!filter || filter->accept(*hit))
+                return hit;
+            continue;
+        }
         if (!refused)
             refused = hit;
     }

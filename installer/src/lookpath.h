@@ -9,6 +9,15 @@
 
 #include "platform.h"
 
+// Decides whether an absolute hit of the search is its answer.
+class HitFilter {
+  public:
+    virtual bool accept(const std::string& hit) = 0;
+
+  protected:
+    ~HitFilter() = default;
+};
+
 // PATHEXT, lower-cased and split at ";", empty pieces dropped, "." put in
 // front where missing. Unset or empty: .com .exe .bat .cmd. Only ";"s: none.
 std::vector<std::string> pathExtensions(const std::optional<std::string>& pathext);
@@ -25,5 +34,8 @@ std::vector<std::string> pathExtensions(const std::optional<std::string>& pathex
 // - A later hit is compared with a remembered one by file identity: a
 //   different file (or an unreadable identity) fails the search, the same
 //   file is judged on its own.
-// - The first absolute hit that gets through is the answer, spelled as tried.
-std::optional<std::string> lookPath(Platform& platform, std::string_view name);
+// - The first absolute hit that gets through, and that `filter` (when given)
+//   accepts, is the answer, spelled as tried. One that `filter` turns down is
+//   passed over and the walk goes on, so that a launcher of the same name
+//   later on PATH is not hidden behind it.
+std::optional<std::string> lookPath(Platform& platform, std::string_view name, HitFilter* filter = nullptr);

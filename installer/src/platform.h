@@ -2,6 +2,7 @@
 // the implementation converts at the boundary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,13 @@ struct ProcessRun {
     std::uint32_t exitCode = 0;
     std::optional<Error> readError; // "call: reason"
     std::string output;             // stdout and stderr, in the order written
+    bool timedOut = false;          // ended, with all it started, at the time limit
+};
+
+// A whole small file, or why not.
+struct FileRead {
+    std::string bytes;
+    std::optional<Error> error; // "op path: reason"; bytes are then empty
 };
 
 // What became of waiting for a named mutex: taken, still held by another
@@ -65,12 +73,23 @@ class Platform {
     // reported. Others may read the file meanwhile, not write or delete it.
     virtual std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) = 0;
     virtual void removeFile(const std::string& path) = 0;
+    // The file's bytes when it is a file of at most `limit` bytes; a larger
+    // one is an error and is not read.
+    virtual FileRead readFile(const std::string& path, std::size_t limit) = 0;
+    // The names of the folders directly inside `path`, in no particular
+    // order; none when it cannot be listed.
+    virtual std::vector<std::string> subfolders(const std::string& path) = 0;
+    // Last write time of an entry (FILETIME units), following links; nullopt
+    // when there is no such entry.
+    virtual std::optional<std::uint64_t> modifiedTime(const std::string& path) = 0;
 
     // Start applicationName with commandLine and the UTF-16 environment
     // block, hidden, stdin from NUL, stdout and stderr into one pipe; wait
-    // until it has exited and the pipe has reached its end.
+    // until it has exited and the pipe has reached its end, or until
+    // `limitMilliseconds` have passed, when it and every process it started
+    // are ended (timedOut) and the output read so far is kept.
     virtual ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
-                           const std::wstring& environmentBlock) = 0;
+                           const std::wstring& environmentBlock, std::uint32_t limitMilliseconds) = 0;
 
     // Text in the OEM code page (GetOEMCP) as UTF-8.
     virtual std::string fromOemCodePage(std::string_view bytes) = 0;

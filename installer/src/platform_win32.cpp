@@ -229,8 +229,62 @@ void Win32Platform::removeFile(const std::string& path)
         DeleteFileW(name->c_str());
 }
 
+FileRead Win32Platform::readFile(const std::string& path, std::size_t limit)
+{
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened: only
+    // files are read.
+    FileHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    bool ok = file && GetFileSizeEx(file.get(), &size);
+    DWORD code = GetLastError();
+    // Read to the end, whatever the size said: one byte past the limit tells
+    // a file that is too large, or has grown past it meanwhile.
+    std::string bytes;
+    std::size_t got = 0;
+    if (ok && static_cast<unsigned long long>(size.QuadPart) <= limit) {
+        bytes.resize(limit + 1);
+        for (DWORD n = 1; ok && n && got < bytes.size(); got += n) {
+            ok = ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr);
+            code = GetLastError(); // n is 0 after a failure
+        }
+    }
+    if (ok && got <= limit && got < bytes.size()) {
+        bytes.resize(got);
+        return {bytes, std::nullopt};
+    }
+    return {"", pathError(file ? "read" : "open", path, ok ? "larger than the limit" : systemReason(*this, code))};
+}
+
+std::vector<std::string> Win32Platform::subfolders(const std::string& path)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileExW(wide(path + "\\*").c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        // The search limit is only a hint to the file system: check.
+        const std::wstring_view name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            names.push_back(toUtf8(name));
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+std::optional<std::uint64_t> Win32Platform::modifiedTime(const std::string& path)
+{
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = fileInformation(path, 0);
+    if (!info)
+        return std::nullopt;
+    return (std::uint64_t{info->ftLastWriteTime.dwHighDateTime} << 32) | info->ftLastWriteTime.dwLowDateTime;
+}
+
 ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::wstring& commandLine,
-                              const std::wstring& environmentBlock)
+                              const std::wstring& environmentBlock, std::uint32_t limitMilliseconds)
 {
     ProcessRun result;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -279,11 +333,18 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
     startup.StartupInfo.hStdError = writeEnd.get();
     startup.lpAttributeList = list;
 
+    // A job holds the launcher and everything it starts, so that a run past
+    // the limit can be ended whole: a script launcher's editor, or a helper
+    // that keeps the output pipe open, would otherwise keep us waiting. The
+    // child starts suspended so that it is in the job before it can start
+    // anything. The job is not set to kill on close: what a launcher leaves
+    // running on purpose (an editor window) outlives a run that finished.
+    KernelHandle job(CreateJobObjectW(nullptr, nullptr));
     std::wstring line = commandLine; // CreateProcessW may write into it
     PROCESS_INFORMATION info{};
     const BOOL started =
         CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | (job ? CREATE_SUSPENDED : 0),
                        const_cast<wchar_t*>(environmentBlock.c_str()), nullptr, &startup.StartupInfo, &info);
     const DWORD startCode = GetLastError();
     // Our copy of the write end must go now, or the read never sees the end.
@@ -294,6 +355,11 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
         return result;
     }
     KernelHandle process(info.hProcess), thread(info.hThread);
+    // Nested jobs need Windows 8; where this process's own job forbids one,
+    // the limit ends the launcher alone.
+    if (job && !AssignProcessToJobObject(job.get(), process.get()))
+        job.reset();
+    ResumeThread(thread.get());
     thread.reset();
 
     // The child (and whoever inherited its output) may write more than the
@@ -303,14 +369,29 @@ ProcessRun Win32Platform::run(const std::wstring& applicationName, const std::ws
     if (!drainThread)
         drainPipe(&drain); // no second thread: reading to the end first is as good
 
-    if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
+    // One limit for the whole run: the exit and the end of the output.
+    HANDLE ends[] = {process.get(), drainThread.get()};
+    const DWORD waited = WaitForMultipleObjects(drainThread ? 2 : 1, ends, TRUE, limitMilliseconds);
+    if (waited == WAIT_TIMEOUT) {
+        result.timedOut = true;
+    } else if (waited == WAIT_FAILED) {
         const DWORD code = GetLastError();
-        result.waitError = callError("WaitForSingleObject", systemReason(*this, code));
+        result.waitError = callError("WaitForMultipleObjects", systemReason(*this, code));
     } else if (DWORD exitCode; !GetExitCodeProcess(process.get(), &exitCode)) {
         const DWORD code = GetLastError();
         result.waitError = callError("GetExitCodeProcess", systemReason(*this, code));
     } else {
         result.exitCode = exitCode;
+    }
+    if (result.timedOut) {
+        // Ending every holder of the pipe ends the read. Without a job a
+        // grandchild may still hold it: the read is then cancelled.
+        if (job)
+            TerminateJobObject(job.get(), 1);
+        else
+            TerminateProcess(process.get(), 1);
+        if (drainThread && WaitForSingleObject(drainThread.get(), 5000) == WAIT_TIMEOUT)
+            CancelSynchronousIo(drainThread.get());
     }
     if (drainThread)
         WaitForSingleObject(drainThread.get(), INFINITE);

@@ -19,8 +19,11 @@ class Win32Platform final : public Platform {
     void unlockMutex() override;
     std::optional<Error> writeFile(const std::string& path, std::span<const unsigned char> data) override;
     void removeFile(const std::string& path) override;
+    FileRead readFile(const std::string& path, std::size_t limit) override;
+    std::vector<std::string> subfolders(const std::string& path) override;
+    std::optional<std::uint64_t> modifiedTime(const std::string& path) override;
     ProcessRun run(const std::wstring& applicationName, const std::wstring& commandLine,
-                   const std::wstring& environmentBlock) override;
+                   const std::wstring& environmentBlock, std::uint32_t limitMilliseconds) override;
     std::string fromOemCodePage(std::string_view bytes) override;
     std::optional<std::string> systemMessage(std::uint32_t errorCode) override;
     void messageBox(const std::wstring* text, const std::wstring* caption, std::uint32_t type) override;

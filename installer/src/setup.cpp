@@ -1,11 +1,23 @@
 #include "setup.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "launch.h"
 #include "listing.h"
 #include "locate.h"
 #include "notify.h"
+#include "report.h"
 #include "version.h"
 #include "winpath.h"
+
+// A test build may shorten it (CMake's QUILLVANE_LAUNCH_LIMIT_SECONDS); the
+// program itself takes no option.
+#ifdef QUILLVANE_LAUNCH_LIMIT_SECONDS
+const std::uint32_t launchLimitSeconds = QUILLVANE_LAUNCH_LIMIT_SECONDS;
+#else
+const std::uint32_t launchLimitSeconds = 5 * 60;
+#endif
 
 namespace {
 
@@ -36,10 +48,12 @@ std::string appendLines(std::string text, const std::string& more)
 LaunchResult installAndList(Platform& platform, const std::string& launcher, const std::string& packagePath,
                             const std::string& version)
 {
-    LaunchResult result = runLauncher(platform, {launcher, "--install-extension", packagePath, "--force"});
+    LaunchResult result =
+        runLauncher(platform, {launcher, "--install-extension", packagePath, "--force"}, launchLimitSeconds);
     if (result.error)
         return result;
-    const LaunchResult listing = runLauncher(platform, {launcher, "--list-extensions", "--show-versions"});
+    const LaunchResult listing =
+        runLauncher(platform, {launcher, "--list-extensions", "--show-versions"}, launchLimitSeconds);
     const std::string extension = extensionId + "@" + version;
     if (listing.error) {
         // The install may well have worked; say that it could not be checked.
@@ -60,8 +74,8 @@ void runLocked(Platform& platform, std::span<const unsigned char> package)
 {
     const std::string version(packageVersion);
 
-    const std::string launcher = findVSCode(platform);
-    if (launcher.empty()) {
+    const std::vector<std::string> launchers = findEditors(platform);
+    if (std::ranges::all_of(launchers, [](const std::string& launcher) { return launcher.empty(); })) {
         showMsg(platform, caption,
                 "Visual Studio Code was not found on your computer.\n\nPlease install VS Code from " + downloadPage +
                     " and re-run this setup.",
@@ -86,18 +100,17 @@ void runLocked(Platform& platform, std::span<const unsigned char> package)
         return;
     }
 
-    const LaunchResult result = installAndList(platform, launcher, packagePath, version);
-    if (result.error)
-        showMsg(platform, errorCaption,
-                "Failed to install extension into VS Code:\n" + result.error->message + "\n\nDetails:\n" +
-                    result.output,
-                true);
-    else
-        showMsg(platform, caption,
-                "\U0001F389 Success!\n\nQuillVane AI Extension v" + version +
-                    " has been successfully installed into Visual Studio Code!\n\nYou can now open VS Code to "
-                    "use the AST Reachability Slicer, zero-token Mermaid visualizer, and local MCP server.",
-                false);
+    // One after the other: two editors' launchers side by side would compete
+    // for the machine, and each box line names one editor's outcome.
+    std::vector<InstallOutcome> outcomes;
+    for (std::size_t row = 0; row < launchers.size(); ++row) {
+        if (launchers[row].empty())
+            continue;
+        LaunchResult result = installAndList(platform, launchers[row], packagePath, version);
+        outcomes.push_back({&editorTable()[row], std::move(result.error), std::move(result.output)});
+    }
+    const Report report = installReport(outcomes, version);
+    showMsg(platform, report.caption, report.text, report.isError);
     platform.removeFile(packagePath);
 }
 

@@ -1,7 +1,8 @@
 // The setup flow: find the launcher, write the package to the temporary
-// folder, have the launcher install it, tell the user, clean up.
+// folder, have each editor's launcher install it, tell the user, clean up.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform.h"
@@ -10,3 +11,6 @@
 // when one is still running after a short wait, only says so. Every outcome
 // ends in exactly one message box.
 void runSetup(Platform& platform, std::span<const unsigned char> package);
+
+// How long each launcher run may take before it is ended, in seconds.
+extern const std::uint32_t launchLimitSeconds;

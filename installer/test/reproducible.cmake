@@ -1,12 +1,15 @@
 # Two clean builds of the setup program, in folders with different paths,
 # must give byte-identical programs, equal to the one the tests ran.
-#   cmake -DSOURCE=... -DTOOLCHAIN=... -DEMBEDDED_VSIX=... -DWORK=... -DREFERENCE=... -P reproducible.cmake
+#   cmake -DSOURCE=... -DTOOLCHAIN=... -DEMBEDDED_VSIX=... -DWORK=... -DREFERENCE=... [-DLAUNCH_LIMIT=...]
+#         -P reproducible.cmake
+# LAUNCH_LIMIT is the reference's QUILLVANE_LAUNCH_LIMIT_SECONDS, if any.
 file(REMOVE_RECURSE "${WORK}")
 foreach(dir "a" "second build, longer path")
     set(build "${WORK}/${dir}")
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}"
             -DCMAKE_BUILD_TYPE=Release "-DEMBEDDED_VSIX=${EMBEDDED_VSIX}"
+            "-DQUILLVANE_LAUNCH_LIMIT_SECONDS=${LAUNCH_LIMIT}"
         OUTPUT_QUIET RESULT_VARIABLE failed)
     if(NOT failed)
         execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" --target QuillVaneSetup

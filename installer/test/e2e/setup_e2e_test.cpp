@@ -390,7 +390,8 @@ TEST_F(SetupE2E, BatchCommandLineSurvivesCmd)
     Win32Platform platform;
     const std::wstring block =
         environmentBlock({"FAKE_LAUNCHER_RECORD=" + narrow(record)}, platform.lookupEnv("SYSTEMROOT").value_or(""));
-    const ProcessRun run = platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(line.value()), block);
+    const ProcessRun run =
+        platform.run(widen(platform.systemDirectory()) + L"\\cmd.exe", widen(line.value()), block, 60000);
     EXPECT_FALSE(run.startError);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     const std::vector<std::string> got = recordedArgv();
@@ -406,7 +407,7 @@ TEST_F(SetupE2E, BatchArgumentsReachTheScriptUnchanged)
     Win32Platform platform;
     std::vector<std::string> argv{narrow(script)};
     argv.insert(argv.end(), cmdHostileArgs.begin(), cmdHostileArgs.end());
-    const LaunchResult result = runLauncher(platform, argv);
+    const LaunchResult result = runLauncher(platform, argv, 60);
     SetEnvironmentVariableW(L"FAKE_LAUNCHER_RECORD", nullptr);
 
     if (result.error)

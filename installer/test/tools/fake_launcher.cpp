@@ -18,6 +18,10 @@
 //   FAKE_LAUNCHER_GRANDCHILD  set: start a copy that keeps stdout open, sleeps,
 //                         writes "late output" and exits; then exit at once
 //   FAKE_LAUNCHER_STATUS  exit status, decimal (default 0)
+//   FAKE_LAUNCHER_HANG    set: after the output, start a copy that never ends
+//                         and writes its process id to hang.pid in the record
+//                         folder, then never end either (as a launcher that
+//                         opens a window instead of answering)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -76,11 +80,11 @@ int exitStatus(const wchar_t* variable)
     return static_cast<int>(std::wcstoul(environmentValue(variable).c_str(), nullptr, 10));
 }
 
-void startGrandchild()
+void startGrandchild(const wchar_t* role)
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    SetEnvironmentVariableW(L"FAKE_LAUNCHER_LATE", L"1");
+    SetEnvironmentVariableW(role, L"1");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -104,6 +108,11 @@ int wmain()
         write(STD_OUTPUT_HANDLE, "late output\n");
         return 0;
     }
+    if (!environmentValue(L"FAKE_LAUNCHER_HUNG_CHILD").empty()) {
+        appendToFile((environmentValue(L"FAKE_LAUNCHER_RECORD") + L"\\hang.pid").c_str(),
+                     std::to_string(GetCurrentProcessId()));
+        Sleep(INFINITE);
+    }
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const std::wstring folder = environmentValue(L"FAKE_LAUNCHER_RECORD");
@@ -125,7 +134,11 @@ int wmain()
     if (!environmentValue(L"FAKE_LAUNCHER_NUL").empty())
         write(STD_OUTPUT_HANDLE, std::string("before\0after", 12));
     if (!environmentValue(L"FAKE_LAUNCHER_GRANDCHILD").empty())
-        startGrandchild();
+        startGrandchild(L"FAKE_LAUNCHER_LATE");
+    if (!environmentValue(L"FAKE_LAUNCHER_HANG").empty()) {
+        startGrandchild(L"FAKE_LAUNCHER_HUNG_CHILD");
+        Sleep(INFINITE);
+    }
 
     return exitStatus(L"FAKE_LAUNCHER_STATUS");
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "launch.h"
 #include "setup.h"
 #include "utf.h"
 
@@ -12,16 +13,19 @@ namespace {
 class FakePlatform : public Platform {
   public:
     std::map<std::string, std::string> env;
-    std::vector<std::string> files; // existing entries
+    std::map<std::string, std::string> files; // existing files and their contents
     std::string temp = R"(C:\Users\me\Temp)";
     MutexLock lock{true, std::nullopt};
     std::optional<Error> writeError;
     ProcessRun installRun;
     ProcessRun listRun{std::nullopt, std::nullopt, 0, std::nullopt, "wrenfold.quillvane-ai@1.4.0\r\n"};
+    // Answers for the runs of one launcher, by a text its command line holds.
+    std::map<std::wstring, ProcessRun> installRuns, listRuns;
 
     std::vector<std::string> events;
     std::wstring application;
     std::vector<std::wstring> commandLines;
+    std::vector<std::uint32_t> limits;
     struct Box {
         std::optional<std::wstring> text, caption;
         std::uint32_t type;
@@ -36,7 +40,7 @@ class FakePlatform : public Platform {
     std::vector<std::string> environment() override { return {"A=1"}; }
     std::optional<bool> isDirectory(const std::string& path) override
     {
-        return std::find(files.begin(), files.end(), path) != files.end() ? std::optional(false) : std::nullopt;
+        return files.contains(path) ? std::optional(false) : std::nullopt;
     }
     std::optional<FileIdentity> fileIdentity(const std::string&) override { return std::nullopt; }
     std::string tempDirectory() override { return temp; }
@@ -53,12 +57,26 @@ class FakePlatform : public Platform {
         return writeError;
     }
     void removeFile(const std::string& path) override { events.push_back("remove " + path); }
-    ProcessRun run(const std::wstring& app, const std::wstring& line, const std::wstring&) override
+    FileRead readFile(const std::string& path, std::size_t limit) override
+    {
+        auto it = files.find(path);
+        if (it == files.end() || it->second.size() > limit)
+            return {"", Error{"read " + path + ": no"}};
+        return {it->second, std::nullopt};
+    }
+    std::vector<std::string> subfolders(const std::string&) override { return {}; }
+    std::optional<std::uint64_t> modifiedTime(const std::string&) override { return std::nullopt; }
+    ProcessRun run(const std::wstring& app, const std::wstring& line, const std::wstring&,
+                   std::uint32_t limitMilliseconds) override
     {
         application = app;
         commandLines.push_back(line);
+        limits.push_back(limitMilliseconds);
         const bool listing = line.find(L"--list-extensions") != std::wstring::npos;
         events.emplace_back(listing ? "list" : "install");
+        for (const auto& [key, answer] : listing ? listRuns : installRuns)
+            if (line.find(key) != std::wstring::npos)
+                return answer;
         return listing ? listRun : installRun;
     }
     // Marks each byte above ASCII, so that the tests see which decoding ran.
@@ -100,7 +118,7 @@ FakePlatform withLauncher()
 {
     FakePlatform platform;
     platform.env["ProgramFiles"] = R"(C:\Program Files)";
-    platform.files = {codeExe};
+    platform.files = {{codeExe, ""}};
     return platform;
 }
 
@@ -139,7 +157,7 @@ TEST(SetupFlow, BatchLauncherRunsThroughCmd)
     FakePlatform platform;
     platform.env["LOCALAPPDATA"] = R"(C:\Users\Tom&Jerry\AppData\Local)";
     const std::string script = R"(C:\Users\Tom&Jerry\AppData\Local\Programs\Microsoft VS Code\bin\code.cmd)";
-    platform.files = {script};
+    platform.files = {{script, ""}};
     platform.temp = R"(C:\Users\Tom&Jerry\Temp)";
     run(platform);
     EXPECT_EQ(platform.application, L"C:\\Windows\\system32\\cmd.exe");
@@ -360,6 +378,170 @@ TEST(SetupFlow, OutputIsShownAsText)
                       c.details)
             << c.name;
     }
+}
+
+// Each editor installed system-wide, as its installer lays it out.
+struct Installed {
+    const char* app;
+    std::string launcher;
+    std::wstring key; // a text of its command lines and no other's
+};
+const Installed installs[] = {
+    {"code", R"(C:\Program Files\Microsoft VS Code\bin\code.cmd)", L"Microsoft VS Code\\bin"},
+    {"code-insiders", R"(C:\Program Files\Microsoft VS Code Insiders\bin\code-insiders.cmd)", L"Insiders\\bin"},
+    {"cursor", R"(C:\Program Files\cursor\resources\app\bin\cursor.cmd)", L"cursor\\resources"},
+    {"windsurf", R"(C:\Program Files\Windsurf\bin\windsurf.cmd)", L"Windsurf\\bin"},
+    {"codium", R"(C:\Program Files\VSCodium\bin\codium.cmd)", L"VSCodium\\bin"},
+};
+
+FakePlatform withEditors(const std::vector<std::string>& apps)
+{
+    FakePlatform platform;
+    platform.env["ProgramFiles"] = R"(C:\Program Files)";
+    for (const Installed& editor : installs) {
+        if (std::find(apps.begin(), apps.end(), editor.app) == apps.end())
+            continue;
+        platform.files[editor.launcher] = "";
+        // bin\x.cmd keeps it in ..\resources\app; resources\app\bin\x.cmd in ..
+        const std::string folder = editor.launcher.substr(0, editor.launcher.rfind('\\'));
+        const std::string parent = folder.substr(0, folder.rfind('\\'));
+        platform.files[parent + (folder.ends_with("app\\bin") ? "" : "\\resources\\app") + "\\product.json"] =
+            std::string(R"({"applicationName":")") + editor.app + "\"}";
+    }
+    return platform;
+}
+
+const std::string successTail =
+    " to use the AST Reachability Slicer, zero-token Mermaid visualizer, and local MCP server.";
+
+TEST(SetupFlow, EveryEditorFoundGetsThePackageOnceWritten)
+{
+    FakePlatform platform = withEditors({"codium", "cursor", "code"});
+    run(platform);
+    EXPECT_EQ(platform.events,
+              (std::vector<std::string>{lock, "write " + tempFile + " " + package, "install", "list", "install", "list",
+                                        "install", "list", "box", "remove " + tempFile, "unlock"}));
+    ASSERT_EQ(platform.commandLines.size(), 6u);
+    // In table order: VS Code, Cursor, VSCodium.
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NE(platform.commandLines[i].find(installs[i < 2 ? 0 : i < 4 ? 2 : 4].key), std::wstring::npos) << i;
+    EXPECT_EQ(platform.limits, std::vector<std::uint32_t>(6, launchLimitSeconds * 1000));
+}
+
+TEST(SetupFlow, SuccessNamesTheEditors)
+{
+    const struct {
+        std::vector<std::string> apps;
+        std::string names, open;
+    } cases[] = {
+        {{"code"}, "Visual Studio Code", "VS Code"},
+        {{"code-insiders"}, "Visual Studio Code - Insiders", "VS Code Insiders"},
+        {{"cursor"}, "Cursor", "Cursor"},
+        {{"windsurf"}, "Windsurf", "Windsurf"},
+        {{"codium"}, "VSCodium", "VSCodium"},
+        {{"code", "cursor"}, "Visual Studio Code and Cursor", "any of them"},
+        {{"cursor", "windsurf", "code"}, "Visual Studio Code, Cursor and Windsurf", "any of them"},
+        {{"code", "code-insiders", "cursor", "windsurf", "codium"},
+         "Visual Studio Code, Visual Studio Code - Insiders, Cursor, Windsurf and VSCodium",
+         "any of them"},
+    };
+    for (const auto& c : cases) {
+        FakePlatform platform = withEditors(c.apps);
+        run(platform);
+        ASSERT_EQ(platform.boxes.size(), 1u) << c.names;
+        EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup") << c.names;
+        EXPECT_EQ(platform.boxes[0].type, 0x40u) << c.names;
+        EXPECT_EQ(platform.boxes[0].text,
+                  wide("\U0001F389 Success!\n\nQuillVane AI Extension v1.4.0 has been successfully installed into " +
+                       c.names + "!\n\nYou can now open " + c.open + successTail))
+            << c.names;
+    }
+}
+
+// A failure names its editor; when others got the package, a first line
+// says so; blocks stand one empty line apart, whatever line breaks the
+// launchers printed last.
+TEST(SetupFlow, FailuresNameTheirEditors)
+{
+    const ProcessRun failed{std::nullopt, std::nullopt, 1, std::nullopt, "bad package\r\n\n"};
+    const ProcessRun unlisted{std::nullopt, std::nullopt, 0, std::nullopt, "a.b@1.0.0\n"};
+    const std::string cursorFailed = "Failed to install extension into Cursor:\nexit status 1\n\nDetails:\nbad package";
+    const std::string windsurfUnlisted =
+        "Failed to install extension into Windsurf:\nthe editor did not list wrenfold.quillvane-ai@1.4.0 after "
+        "installing it\n\nDetails:\nbad package\r\n\nwrenfold.quillvane-ai is not in the editor's list of extensions.";
+    const struct {
+        const char* name;
+        std::vector<std::string> apps;
+        std::map<std::wstring, ProcessRun> installRuns, listRuns;
+        std::string text;
+    } cases[] = {
+        {"one of two fails",
+         {"code", "cursor"},
+         {{L"cursor\\resources", failed}},
+         {},
+         "QuillVane AI Extension v1.4.0 was installed into Visual Studio Code.\n\n" + cursorFailed},
+        {"two of three fail, in table order",
+         {"windsurf", "cursor", "code"},
+         {{L"cursor\\resources", failed},
+          {L"Windsurf\\bin", {std::nullopt, std::nullopt, 0, std::nullopt, "bad package\r\n\n"}}},
+         {{L"Windsurf\\bin", unlisted}},
+         "QuillVane AI Extension v1.4.0 was installed into Visual Studio Code.\n\n" + cursorFailed + "\n\n" +
+             windsurfUnlisted},
+        {"all fail",
+         {"cursor", "code"},
+         {{L"cursor\\resources", failed}, {L"Microsoft VS Code\\bin", failed}},
+         {},
+         "Failed to install extension into VS Code:\nexit status 1\n\nDetails:\nbad package\n\n" + cursorFailed},
+        {"one fails alone: exactly the single failure's text, Details unchanged",
+         {"cursor"},
+         {{L"cursor\\resources", failed}},
+         {},
+         cursorFailed + "\r\n\n"},
+        {"VS Code alone fails: the text the program has always shown",
+         {"code"},
+         {{L"Microsoft VS Code\\bin", failed}},
+         {},
+         "Failed to install extension into VS Code:\nexit status 1\n\nDetails:\nbad package\r\n\n"},
+    };
+    for (const auto& c : cases) {
+        FakePlatform platform = withEditors(c.apps);
+        platform.installRuns = c.installRuns;
+        platform.listRuns = c.listRuns;
+        run(platform);
+        ASSERT_EQ(platform.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(platform.boxes[0].caption, L"QuillVane AI Setup Error") << c.name;
+        EXPECT_EQ(platform.boxes[0].type, 0x10u) << c.name;
+        EXPECT_EQ(platform.boxes[0].text, wide(c.text)) << c.name;
+        EXPECT_EQ(platform.events.back(), "unlock") << c.name;
+        EXPECT_EQ(platform.events[platform.events.size() - 2], "remove " + tempFile) << c.name;
+    }
+}
+
+// A launcher that does not finish is ended at the limit; what it printed
+// meanwhile is its Details, and the next editor still gets its turn.
+TEST(SetupFlow, LauncherPastTheLimit)
+{
+    FakePlatform platform = withEditors({"code", "windsurf"});
+    ProcessRun hung;
+    hung.timedOut = true;
+    hung.output = "Opening a window\n";
+    platform.installRuns = {{L"Microsoft VS Code\\bin", hung}};
+    run(platform);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text,
+              wide("QuillVane AI Extension v1.4.0 was installed into Windsurf.\n\nFailed to install extension into "
+                   "VS Code:\nthe editor's launcher did not finish within " +
+                   durationText(launchLimitSeconds) + "\n\nDetails:\nOpening a window"));
+    EXPECT_EQ(platform.limits, std::vector<std::uint32_t>(3, launchLimitSeconds * 1000));
+}
+
+TEST(DurationText, AsTheUserReadsIt)
+{
+    EXPECT_EQ(durationText(300), "5 minutes");
+    EXPECT_EQ(durationText(60), "1 minute");
+    EXPECT_EQ(durationText(90), "90 seconds");
+    EXPECT_EQ(durationText(15), "15 seconds");
+    EXPECT_EQ(durationText(1), "1 second");
 }
 
 } // namespace

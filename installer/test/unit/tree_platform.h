@@ -30,9 +30,13 @@ class TreePlatform : public Platform {
         return real.writeFile(path, data);
     }
     void removeFile(const std::string& path) override { real.removeFile(path); }
-    ProcessRun run(const std::wstring& application, const std::wstring& line, const std::wstring& block) override
+    FileRead readFile(const std::string& path, std::size_t limit) override { return real.readFile(path, limit); }
+    std::vector<std::string> subfolders(const std::string& path) override { return real.subfolders(path); }
+    std::optional<std::uint64_t> modifiedTime(const std::string& path) override { return real.modifiedTime(path); }
+    ProcessRun run(const std::wstring& application, const std::wstring& line, const std::wstring& block,
+                   std::uint32_t limitMilliseconds) override
     {
-        return real.run(application, line, block);
+        return real.run(application, line, block, limitMilliseconds);
     }
     std::string fromOemCodePage(std::string_view bytes) override { return real.fromOemCodePage(bytes); }
     std::optional<std::string> systemMessage(std::uint32_t code) override { return real.systemMessage(code); }
