@@ -4,6 +4,11 @@
 // The label's font is loaded from one named file (Debian's fonts-dejavu-core)
 // rather than from whatever fonts the machine has, so the output does not
 // change with the machine's font set.
+// The PNG is then recompressed without a change to its pixels or its RGBA
+// layout (Debian's optipng and advancecomp): the setup program carries it
+// twice, as its own icon and inside the package, and resvg's compression
+// leaves 40 % of it to spare.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -33,6 +38,9 @@ function main() {
     if (pixels[i] !== 255) throw new Error(`render ${SOURCE}: pixel ${(i - 3) / 4} is not opaque`);
   }
   fs.writeFileSync(OUTPUT, image.asPng());
+  // -nc, -nb, -np: keep 8-bit RGBA, which the icon must stay.
+  execFileSync("optipng", ["-quiet", "-o7", "-nc", "-nb", "-np", "-strip", "all", OUTPUT]);
+  execFileSync("advpng", ["--quiet", "-z", "-4", "-i", "30", OUTPUT]);
   console.log(`wrote ${OUTPUT}`);
 }
 
