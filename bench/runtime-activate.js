@@ -9,6 +9,7 @@ const os = require("os");
 const path = require("path");
 
 const extensionRoot = path.join(__dirname, "../extension");
+const standinBinDir = path.join(extensionRoot, "test/fixtures/bin");
 const samples = 21;
 
 if (process.argv[2] === "--sample") {
@@ -18,7 +19,12 @@ if (process.argv[2] === "--sample") {
   const start = process.hrtime.bigint();
   const extension = require(path.join(extensionRoot, "out/extension.js"));
   const loaded = process.hrtime.bigint();
-  extension.activate({ subscriptions: [], extensionUri: fake.Uri.file(extensionRoot) });
+  extension.activate({
+    subscriptions: [],
+    extensionUri: fake.Uri.file(extensionRoot),
+    globalStorageUri: fake.Uri.file(path.join(process.argv[3], "..", "storage")),
+    globalState: new fake.Memento(),
+  });
   const end = process.hrtime.bigint();
   const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
   process.stdout.write(
@@ -50,14 +56,17 @@ const existing = JSON.stringify(
 const totals = [];
 const activates = [];
 for (let i = 0; i < samples; i++) {
-  // Every sample finds four files without our entry and writes all four.
+  // Every sample finds four files without our entry and writes all four;
+  // with no record, none counts as removed by the user.
+  fs.rmSync(path.join(home, ".local", "state"), { recursive: true, force: true });
   for (const file of files) {
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(file, existing);
   }
   const result = JSON.parse(
     execFileSync(process.execPath, [__filename, "--sample", root], {
-      env: { ...process.env, HOME: home },
+      // The stand-in backend on PATH: found, so the pass writes.
+      env: { ...process.env, HOME: home, PATH: `${standinBinDir}${path.delimiter}${process.env.PATH}` },
       encoding: "utf8",
     }),
   );

@@ -51,9 +51,20 @@ const ops = {
     // The user's settings.json edited in the editor as a user would: opened,
     // its text replaced and saved. The editor reads a setting that no
     // extension declares only from there (an update through the API refuses
-    // it), and does not notice a write to the file behind its back.
-    saveUserSettings: async ({ text }) => {
-        await vscode.commands.executeCommand("workbench.action.openSettingsJson");
+    // it), and does not notice a write to the file behind its back. With
+    // `remote`, the server machine's settings file ("Open Remote Settings"):
+    // code-server is a remote window, which reads a machine-scoped setting
+    // only from there.
+    saveUserSettings: async ({ text, remote = false }) => {
+        const folder = remote ? "/Machine/settings.json" : "/User/settings.json";
+        await vscode.commands.executeCommand(
+            remote ? "workbench.action.openRemoteSettingsFile" : "workbench.action.openSettingsJson",
+        );
+        // The remote file's command returns before its editor is shown when it first creates the file.
+        for (let wait = 0; !vscode.window.activeTextEditor?.document.uri.path.endsWith(folder); wait += 100) {
+            if (wait >= 5000) throw new Error(`open the settings file ${folder}: no such editor after ${wait} ms`);
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
         const editor = vscode.window.activeTextEditor;
         const document = editor.document;
         const all = new vscode.Range(document.positionAt(0), document.positionAt(document.getText().length));

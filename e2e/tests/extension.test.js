@@ -23,14 +23,16 @@ import {
     webviewFrame,
 } from "../lib/ui.js";
 
-const serverEntry = { command: "quillvane", args: ["mcp"] };
-// The editor reads a workspace's .vscode/mcp.json under "servers", with the transport named.
-const editorFile = { servers: { quillvane: { type: "stdio", ...serverEntry } } };
+// The commands run the program where it was found on PATH, by its full path,
+// and the user's own client files name it so.
+const standin = join(standinBinDir, "quillvane");
+const serverEntry = { command: standin, args: ["mcp"] };
+// The editor reads a workspace's .vscode/mcp.json under "servers", with the
+// transport named; the file travels with the repository, so the bare name.
+const editorFile = { servers: { quillvane: { type: "stdio", command: "quillvane", args: ["mcp"] } } };
 const sliceOutput =
     "# Sliced context for the entry file\ndef ratio(done, total_count):\n    return done / total_count\n\nFinal Sliced Prompt Tokens: 842\nSelected Nodes: 17\n";
 const written = (doc) => JSON.stringify(doc, null, 2);
-// The commands run the program where it was found on PATH, by its full path.
-const standin = join(standinBinDir, "quillvane");
 
 describe("QuillVane in code-server", () => {
     let s;
@@ -439,13 +441,14 @@ describe("QuillVane in code-server", () => {
         await press("GPU & VRAM Status", "QuillVane Hardware Status: ");
         // The workspace's Cursor file holds comments: the pass cannot take it.
         await press("Setup MCP Config", "QuillVane could not configure 1 location(s). See the output for details.");
-        // Dismissed repair ran nothing; slice, copy and health ran once each.
+        // Dismissed repair ran nothing; slice, copy and health ran once each;
+        // the MCP setup first had the program answer as an MCP server.
         assert.deepEqual(
             s.fx
                 .standinCalls()
                 .slice(r.n)
-                .map((c) => c.argv),
-            [["info"]],
+                .map((c) => c.argv ?? c.request),
+            [["info"], ["mcp"], "initialize"],
         );
     });
 });

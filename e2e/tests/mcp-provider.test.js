@@ -4,7 +4,16 @@
 // their logs.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import {
+    chmodSync,
+    existsSync,
+    mkdirSync,
+    readFileSync,
+    readdirSync,
+    renameSync,
+    rmSync,
+    writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { build } from "../lib/build.js";
@@ -200,12 +209,16 @@ describe("the editor's own MCP server list", () => {
     });
 });
 
-// Sets (or, given undefined, removes) quillvane.binaryPath in the user's
-// settings.json as a user does, in the editor, and waits until extensions read it.
+// Sets (or, given undefined, removes) quillvane.binaryPath as a user does, in
+// the editor, and waits until extensions read it. The setting belongs to the
+// machine: in code-server, a remote window, it goes in the remote settings.
 async function setBinaryPath(s, value) {
-    const file = join(s.fx.dirs.userData, "User/settings.json");
-    const settings = { ...JSON.parse(readFileSync(file, "utf8")), "quillvane.binaryPath": value };
-    await s.link.call("saveUserSettings", { text: JSON.stringify(settings, null, 2) });
+    const file = join(s.fx.dirs.userData, "Machine/settings.json");
+    const settings = {
+        ...(existsSync(file) ? JSON.parse(readFileSync(file, "utf8")) : {}),
+        "quillvane.binaryPath": value,
+    };
+    await s.link.call("saveUserSettings", { text: JSON.stringify(settings, null, 2), remote: true });
     await waitFor(
         `quillvane.binaryPath ${value ?? "removed"}`,
         async () => ((await s.link.call("userSetting", { key: "quillvane.binaryPath" })) ?? undefined) === value,

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
-import { clientFiles, latestOutputChannelText, makeFixtures } from "../lib/fixtures.js";
+import { clientFiles, latestOutputChannelText, makeFixtures, standinBinDir } from "../lib/fixtures.js";
 import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
 import { waitFor } from "../lib/wait.js";
 import {
@@ -18,8 +18,10 @@ import {
     notificationMessage,
 } from "../lib/ui.js";
 
-const clientEntry = { command: "quillvane", args: ["mcp"] };
-const editorEntry = { type: "stdio", ...clientEntry };
+// The user's own files name the program found on PATH by its full path; the
+// workspace's file, which travels with the repository, by its bare name.
+const clientEntry = { command: join(standinBinDir, "quillvane"), args: ["mcp"] };
+const editorEntry = { type: "stdio", command: "quillvane", args: ["mcp"] };
 const written = (doc) => JSON.stringify(doc, null, 2);
 const setting = "quillvane.autoRegisterMCP";
 

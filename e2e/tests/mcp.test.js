@@ -24,12 +24,21 @@ const answerOf = (text) => `${text} (quillvane stand-in ${standin})`;
 // Every candidate folder exists and every file takes our entry.
 const files = { ...clientFiles, cursorWorkspace: { in: "workspace", path: ".cursor/mcp.json" } };
 
-// How each client finds our server in its file.
+// How each client finds our server in its file. The user's own files name the
+// program by the full path it was found at, so a client started from the
+// desktop, without the user's shell PATH, starts it; the workspace's files
+// travel with the repository and name it by its bare name, found on PATH.
 const clients = [
-    { name: "Claude Desktop", file: files.claude, key: "mcpServers" },
-    { name: "Cursor, per user", file: files.cursorHome, key: "mcpServers" },
-    { name: "Cursor, per workspace", file: files.cursorWorkspace, key: "mcpServers" },
-    { name: "the editor, per workspace", file: files.vscodeWorkspace, key: "servers", type: "stdio" },
+    { name: "Claude Desktop", file: files.claude, key: "mcpServers", command: standin },
+    { name: "Cursor, per user", file: files.cursorHome, key: "mcpServers", command: standin },
+    { name: "Cursor, per workspace", file: files.cursorWorkspace, key: "mcpServers", command: "quillvane" },
+    {
+        name: "the editor, per workspace",
+        file: files.vscodeWorkspace,
+        key: "servers",
+        type: "stdio",
+        command: "quillvane",
+    },
 ];
 
 describe("MCP clients use the entries we write", () => {
@@ -63,14 +72,20 @@ describe("MCP clients use the entries we write", () => {
                 const entry = JSON.parse(readFileSync(path(c.file), "utf8"))[c.key].quillvane;
                 if (c.type) assert.equal(entry.type, c.type);
                 const { command, args, env } = entry;
-                assert.deepEqual({ command, args, env }, { command: "quillvane", args: ["mcp"], env: undefined });
+                assert.deepEqual({ command, args, env }, { command: c.command, args: ["mcp"], env: undefined });
 
                 // The user's environment; the SDK passes on only HOME, LOGNAME,
                 // PATH, SHELL, TERM and USER, so the stand-in's log setting stays behind.
+                // A full path must start with the system's PATH alone, without the stand-in's folder.
+                const systemPath = process.env.PATH;
+                assert.ok(
+                    !systemPath.split(":").includes(standinBinDir),
+                    "the stand-in's folder is not on the system's PATH",
+                );
                 const n = s.fx.standinCalls().length;
                 const user = {
                     HOME: s.fx.dirs.home,
-                    PATH: `${standinBinDir}:${process.env.PATH}`,
+                    PATH: c.command === standin ? systemPath : `${standinBinDir}:${systemPath}`,
                     USER: "root",
                     LOGNAME: "root",
                     SHELL: "/bin/bash",

@@ -6,12 +6,14 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
-import { clientFiles, makeFixtures } from "../lib/fixtures.js";
+import { clientFiles, makeFixtures, standinBinDir } from "../lib/fixtures.js";
 import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
 import { uninstallThroughRestarts } from "../lib/uninstall.js";
 
-const clientEntry = { command: "quillvane", args: ["mcp"] };
-const editorEntry = { type: "stdio", ...clientEntry };
+// The user's own files name the program found on PATH by its full path; the
+// workspace's file, which travels with the repository, by its bare name.
+const clientEntry = { command: join(standinBinDir, "quillvane"), args: ["mcp"] };
+const editorEntry = { type: "stdio", command: "quillvane", args: ["mcp"] };
 const written = (doc) => JSON.stringify(doc, null, 2);
 
 // Claude Desktop's file gets our member beside the user's; Cursor's per-user
