@@ -1,6 +1,7 @@
 // Loading the bundle and running activate with four candidate files, in a
 // fresh Node process per sample with our fake editor. Prints the median of
-// load + activate, and of activate alone.
+// load + activate, of activate alone, and of the start-up registration pass
+// that runs just after it.
 // Run: bench/runtime-run.sh (builds the bundle and the fake editor first).
 "use strict";
 const { execFileSync } = require("child_process");
@@ -26,10 +27,18 @@ if (process.argv[2] === "--sample") {
     globalState: new fake.Memento(),
   });
   const end = process.hrtime.bigint();
-  const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
-  process.stdout.write(
-    JSON.stringify({ total: Number(end - start) / 1e6, activate: Number(end - loaded) / 1e6, written }),
-  );
+  setImmediate(() => {
+    const passed = process.hrtime.bigint();
+    const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
+    process.stdout.write(
+      JSON.stringify({
+        total: Number(end - start) / 1e6,
+        activate: Number(end - loaded) / 1e6,
+        pass: Number(passed - end) / 1e6,
+        written,
+      }),
+    );
+  });
   return;
 }
 
@@ -55,6 +64,7 @@ const existing = JSON.stringify(
 
 const totals = [];
 const activates = [];
+const passes = [];
 for (let i = 0; i < samples; i++) {
   // Every sample finds four files without our entry and writes all four;
   // with no record, none counts as removed by the user.
@@ -73,9 +83,11 @@ for (let i = 0; i < samples; i++) {
   if (result.written !== 4) throw new Error(`sample ${i} wrote ${result.written} files, not 4`);
   totals.push(result.total);
   activates.push(result.activate);
+  passes.push(result.pass);
 }
 fs.rmSync(base, { recursive: true, force: true });
 console.log(
-  `load bundle + activate (4 candidate files written), median of ${samples}: ${median(totals).toFixed(2)} ms` +
-    ` (activate alone ${median(activates).toFixed(2)} ms)`,
+  `load bundle + activate, median of ${samples}: ${median(totals).toFixed(2)} ms` +
+    ` (activate alone ${median(activates).toFixed(2)} ms); the start-up pass after it, 4 candidate files written:` +
+    ` ${median(passes).toFixed(2)} ms`,
 );

@@ -35,10 +35,13 @@ export function activate(context: vscode.ExtensionContext): void {
 
   outputChannel.appendLine("[QuillVane] In-Memory AST Slicer & SWE Agent Activated.");
   useGlobalStorage(context.globalStorageUri.fsPath);
-  // Synchronous file work: the quiet pass is complete when this returns.
-  registerQuietly(outputChannel);
-  // Not awaited: the notice waits for the user.
-  if (!found) void noticeBackendMissing(context.globalState);
+  // The start-up pass reads and writes other programs' files: it runs just
+  // after activate has returned, so that the editor's start does not wait
+  // for it. The notice waits for the user and is not awaited either.
+  setImmediate(() => {
+    registerQuietly(outputChannel);
+    if (!found) void noticeBackendMissing(context.globalState);
+  });
 }
 
 export function deactivate(): void {

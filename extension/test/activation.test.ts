@@ -3,6 +3,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import {
+  afterActivation,
   extensionRoot,
   fake,
   freshEditor,
@@ -58,15 +59,16 @@ function context(): Context {
 
 // Activates in a clean editor with an empty home folder, on a machine with
 // the backend program (the stand-in, whose MCP server answers at once) set up.
-function activate(extension: Extension): () => StandInCall[] {
+async function activate(extension: Extension): Promise<() => StandInCall[]> {
   freshEditor();
   const calls = useStandIn("mcp-handshake");
   extension.activate(context());
+  await afterActivation();
   return calls;
 }
 
 for (const [build, load] of builds) {
-  test(`${build}: activate creates the channel, the status-bar entry, ten commands and the view`, () => {
+  test(`${build}: activate creates the channel, the status-bar entry, ten commands and the view`, async () => {
     const extension = load();
     const home = freshEditor();
     useStandIn("mcp-handshake");
@@ -76,7 +78,10 @@ for (const [build, load] of builds) {
 
     const [output] = fake.recorded.channels;
     assert.strictEqual(output.name, "QuillVane");
-    // The quiet registration pass is complete when activate returns.
+    // The quiet registration pass runs once activate has returned.
+    assert.deepStrictEqual(output.lines, ["[QuillVane] In-Memory AST Slicer & SWE Agent Activated."]);
+    assert.ok(!fs.existsSync(path.join(home, ".cursor", "mcp.json")));
+    await afterActivation();
     assert.deepStrictEqual(output.lines, [
       "[QuillVane] In-Memory AST Slicer & SWE Agent Activated.",
       `[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`,
@@ -108,7 +113,7 @@ for (const [build, load] of builds) {
   });
 
   test(`${build}: commands yield their handler's result`, async () => {
-    const calls = activate(load());
+    const calls = await activate(load());
     const root = tempDir("ws");
     openWorkspace(root);
     const sliced = await fake.commands.executeCommand("quillvane.copySlicedContext");
@@ -155,14 +160,14 @@ for (const [build, load] of builds) {
       [labels[6], () => fake.recorded.terminals[0]?.name === "QuillVane Proxy"],
     ];
     for (const [label, happened] of effects) {
-      const calls = activate(extension);
+      const calls = await activate(extension);
       openWorkspace(tempDir("ws"));
       fake.answers.quickPick = (items) => items.find((item) => item.label === label);
       await fake.commands.executeCommand("quillvane.quickMenu");
       await waitFor(`the effect of ${label}`, () => happened(calls));
     }
 
-    const calls = activate(extension);
+    const calls = await activate(extension);
     assert.strictEqual(await fake.commands.executeCommand("quillvane.quickMenu"), undefined);
     const [pick] = fake.recorded.quickPicks;
     assert.deepStrictEqual(pick.options, { placeHolder: "Select a QuillVane Action" });
@@ -226,6 +231,7 @@ for (const [build, load] of builds) {
     fs.mkdirSync(path.join(home, ".cursor"));
     fake.settings.user["quillvane.autoRegisterMCP"] = false;
     extension.activate(context());
+    await afterActivation();
     assert.deepStrictEqual(fake.recorded.channels[0].lines, [
       "[QuillVane] In-Memory AST Slicer & SWE Agent Activated.",
     ]);

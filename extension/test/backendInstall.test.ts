@@ -6,6 +6,7 @@ import * as os from "os";
 import * as path from "path";
 import { test } from "node:test";
 import {
+  afterActivation,
   batchFileRefusal,
   Extension,
   extensionContext,
@@ -37,8 +38,9 @@ function installer(log: string, status: number, installs?: string): string {
   return `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" > '${log}'\n${copy}exit ${status}\n`;
 }
 
-function activate(): fake.FakeChannel {
+async function activate(): Promise<fake.FakeChannel> {
   extension.activate(extensionContext());
+  await afterActivation();
   fake.recorded.notifications = [];
   return fake.recorded.channels[0];
 }
@@ -57,7 +59,7 @@ test(
     const bin = searchPathOnly({ uv: installer(log, 0, installed), pipx: installer(log, 9) });
     delete process.env.QUILLVANE_STANDIN_SCENARIO;
     fake.setVersion("1.101.0");
-    const output = activate();
+    const output = await activate();
     assert.strictEqual(statusTooltip(), missingTooltip);
     const mcpList = fake.recorded.mcpProviders.get("quillvane.mcpServers") as McpServerDefinitionProvider | undefined;
     assert.ok(mcpList?.onDidChangeMcpServerDefinitions, "the editor's MCP list has our provider");
@@ -146,7 +148,7 @@ test("Install's other ends: not found, found but not answering, a failed install
       pipx: installer(path.join(tempDir("log"), "pipx.txt"), c.status, c.installs ? installed : undefined),
     });
     process.env.QUILLVANE_STANDIN_SCENARIO = c.scenario ?? "default";
-    const output = activate();
+    const output = await activate();
     fs.mkdirSync(path.join(home, ".cursor"));
     fake.answers.message = (n) => (n.buttons.includes("Locate…") ? "Locate…" : undefined);
     await fake.commands.executeCommand("quillvane.installBackend");
@@ -166,7 +168,7 @@ test("Install without an installer: the error with Locate…, and no task", asyn
   const bin = searchPathOnly();
   // A Python in the workspace's settings is never run.
   fake.settings.workspace["quillvane.pythonPath"] = standInCopy(path.join(bin, "python3"));
-  activate();
+  await activate();
   fake.answers.message = () => "Locate…";
   await fake.commands.executeCommand("quillvane.installBackend");
   assert.deepStrictEqual(fake.recorded.notifications, [{ kind: "error", message: noInstaller, buttons: ["Locate…"] }]);
@@ -182,7 +184,7 @@ test("Install with the user's own Python: -m pip install, without --user", posix
   fs.writeFileSync(python, installer(log, 0), { mode: 0o755 });
   searchPathOnly();
   fake.settings.user["quillvane.pythonPath"] = python;
-  activate();
+  await activate();
   await fake.commands.executeCommand("quillvane.installBackend");
   const run = fake.recorded.tasks[0].execution as fake.ProcessExecution;
   assert.deepStrictEqual([run.process, run.args], [python, ["-m", "pip", "install", "quillvane-ai"]]);
@@ -214,7 +216,7 @@ test("Windows: py, else python unless it is the store's alias; batch files never
     searchPathOnly();
     process.env.PATH = [...folders].join(";");
     process.env.PATHEXT = ".COM;.EXE;.BAT;.CMD";
-    activate();
+    await activate();
     await fake.commands.executeCommand("quillvane.installBackend");
     if (c.want === undefined) {
       assert.deepStrictEqual(messages(), [noInstaller], c.name);
@@ -236,7 +238,7 @@ test("Windows: py, else python unless it is the store's alias; batch files never
 test("Locate…: a batch file is refused and a program that does not answer is not kept", async () => {
   freshEditor();
   searchPathOnly();
-  activate();
+  await activate();
   const batch = path.join(tempDir("tools"), "quillvane.cmd");
   fs.writeFileSync(batch, "@echo off\r\n");
   fake.answers.openDialog = () => [fake.Uri.file(batch)];
@@ -267,7 +269,7 @@ test("Locate…: the stand-in answers; it is kept in the user's settings and reg
   const home = freshEditor();
   searchPathOnly();
   delete process.env.QUILLVANE_STANDIN_SCENARIO;
-  const output = activate();
+  const output = await activate();
   fs.mkdirSync(path.join(home, ".cursor"));
   fake.answers.openDialog = () => [fake.Uri.file(standIn)];
   await fake.commands.executeCommand("quillvane.locateBackend");

@@ -5,6 +5,7 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import {
+  afterActivation,
   Extension,
   extensionContext,
   fake,
@@ -50,6 +51,7 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 test("not found: warning colours, the install row first; both follow quillvane.binaryPath at once", async () => {
   const home = withoutBackend();
   extension.activate(extensionContext());
+  await afterActivation();
   assert.deepStrictEqual(statusBar(), [
     "$(circuit-board) QuillVane",
     missingTooltip,
@@ -93,6 +95,7 @@ test("found at activation: no notice, the usual status bar and menu", async () =
   searchPathOnly();
   useStandIn();
   extension.activate(extensionContext());
+  await afterActivation();
   await settle();
   assert.deepStrictEqual(fake.recorded.notifications, []);
   assert.deepStrictEqual(statusBar(), ["$(circuit-board) QuillVane", normalTooltip, undefined]);
@@ -103,6 +106,7 @@ test("found at activation: no notice, the usual status bar and menu", async () =
 test("the install row runs the installer", async () => {
   withoutBackend();
   extension.activate(extensionContext());
+  await afterActivation();
   fake.recorded.notifications = [];
   fake.answers.quickPick = (items) => items.find((item) => item.label === installRow);
   await fake.commands.executeCommand("quillvane.quickMenu");
@@ -116,6 +120,7 @@ test("the notice: once per window, its buttons, and never again after Don't Show
   const state = new fake.Memento();
   withoutBackend();
   extension.activate(extensionContext(state));
+  await afterActivation();
   assert.deepStrictEqual(fake.recorded.notifications, [
     { kind: "warning", message: backendMissingText, buttons: noticeButtons },
   ]);
@@ -124,6 +129,7 @@ test("the notice: once per window, its buttons, and never again after Don't Show
   // Dismissed: it comes back in the next window.
   withoutBackend();
   extension.activate(extensionContext(state));
+  await afterActivation();
   assert.strictEqual(messages().length, 1);
   extension.deactivate();
 
@@ -131,6 +137,7 @@ test("the notice: once per window, its buttons, and never again after Don't Show
   withoutBackend();
   fake.answers.message = (n) => (n.message === backendMissingText ? "Locate…" : undefined);
   extension.activate(extensionContext(state));
+  await afterActivation();
   await settle();
   assert.strictEqual(fake.recorded.openDialogs.length, 1);
   extension.deactivate();
@@ -138,12 +145,14 @@ test("the notice: once per window, its buttons, and never again after Don't Show
   withoutBackend();
   fake.answers.message = (n) => (n.message === backendMissingText ? "Don't Show Again" : undefined);
   extension.activate(extensionContext(state));
+  await afterActivation();
   await settle();
   extension.deactivate();
   assert.deepStrictEqual(fake.recorded.openDialogs, []);
 
   withoutBackend();
   extension.activate(extensionContext(state));
+  await afterActivation();
   await settle();
   assert.deepStrictEqual(fake.recorded.notifications, []);
   extension.deactivate();
@@ -151,6 +160,7 @@ test("the notice: once per window, its buttons, and never again after Don't Show
   // The choice is the user's, not the window's.
   withoutBackend();
   extension.activate(extensionContext(new fake.Memento()));
+  await afterActivation();
   assert.deepStrictEqual(messages(), [backendMissingText]);
   extension.deactivate();
 });
@@ -189,6 +199,7 @@ test("an action with the tool missing shows the error with Install and Locate…
     openWorkspace(root);
     openEditor(path.join(root, "a.py"));
     extension.activate(extensionContext());
+    await afterActivation();
     const output = fake.recorded.channels[0];
     const before = [...output.lines];
     fake.recorded.notifications = [];
@@ -212,6 +223,7 @@ test("the error's Install button runs the installer", async () => {
   withoutBackend();
   openWorkspace(tempDir("ws"));
   extension.activate(extensionContext());
+  await afterActivation();
   fake.answers.message = (n) => (n.message === backendMissingText && n.kind === "error" ? "Install" : undefined);
   await fake.commands.executeCommand("quillvane.hardwareHealth");
   await settle();

@@ -190,3 +190,9 @@ export interface Extension {
   activate(context: ExtensionContext): void;
   deactivate(): void;
 }
+
+// Activation leaves the start-up pass and the notice to the next turn of the
+// event loop; this waits for that turn.
+export function afterActivation(): Promise<void> {
+  return new Promise((resolve) => setImmediate(resolve));
+}
