@@ -66,14 +66,9 @@ export function followServerEntry(
   from: unknown,
   to: unknown,
 ): EntryUpdate {
-  const parsed = parseStrictly(text);
-  if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
-  const document = parsed.tree;
-  if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
-  const servers = lastMember(document, serversKey);
-  if (!servers || servers.value.kind !== "object") return { kind: "changed" };
-  const member = lastMember(servers.value, name);
-  if (!member || !isDeepStrictEqual(JSON.parse(render(member.value, "")), from)) return { kind: "changed" };
+  const found = findOurs(text, serversKey, name, from);
+  if ("kind" in found) return found;
+  const { document, member } = found;
   member.value = fromValue(to);
   return { kind: "update", text: render(document, "") };
 }
@@ -88,6 +83,32 @@ export function removeServerEntry(
   entry: unknown,
   createdServers: boolean,
 ): RemovalEdit {
+  const found = findOurs(text, serversKey, name, entry);
+  if ("kind" in found) return found;
+  const { document, servers, serverList, member } = found;
+  serverList.members.splice(serverList.members.lastIndexOf(member), 1);
+  if (createdServers && serverList.members.length === 0) {
+    document.members.splice(document.members.lastIndexOf(servers), 1);
+  }
+  return { kind: "remove", text: render(document, ""), empty: document.members.length === 0 };
+}
+
+interface Member {
+  key: string;
+  value: Tree;
+}
+
+// The member `name` of `serversKey` while its value still equals `entry` as
+// JSON (the order of its members aside), with the objects that hold it.
+function findOurs(
+  text: string,
+  serversKey: string,
+  name: string,
+  entry: unknown,
+):
+  | { document: ObjectTree; servers: Member; serverList: ObjectTree; member: Member }
+  | { kind: "unusable"; reason: string }
+  | { kind: "changed" } {
   const parsed = parseStrictly(text);
   if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
   const document = parsed.tree;
@@ -96,11 +117,7 @@ export function removeServerEntry(
   if (!servers || servers.value.kind !== "object") return { kind: "changed" };
   const member = lastMember(servers.value, name);
   if (!member || !isDeepStrictEqual(JSON.parse(render(member.value, "")), entry)) return { kind: "changed" };
-  servers.value.members.splice(servers.value.members.lastIndexOf(member), 1);
-  if (createdServers && servers.value.members.length === 0) {
-    document.members.splice(document.members.lastIndexOf(servers), 1);
-  }
-  return { kind: "remove", text: render(document, ""), empty: document.members.length === 0 };
+  return { document, servers, serverList: servers.value, member };
 }
 
 function parseStrictly(text: string): { tree: Tree } | { reason: string } {
