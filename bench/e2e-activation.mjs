@@ -2,7 +2,11 @@
 // same event, in the same code-server, as the editor itself measures it (its
 // Running Extensions view: code loading plus the activate call). Each sample
 // is a fresh page load, hence a fresh extension host.
-// Usage: node bench/e2e-activation.mjs [SAMPLES]   (after make; default 9)
+// With CLAUDE_JSON_KIB, the home holds a Claude Code file of about that many
+// KiB (as a user's grows with its project history), for the start-up pass to
+// read.
+// Usage: node bench/e2e-activation.mjs [SAMPLES] [CLAUDE_JSON_KIB]   (after make; default 9)
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeFixtures, vsixPath } from "../e2e/lib/fixtures.js";
 import { runCli, serverEnv, startServer } from "../e2e/lib/code-server.js";
@@ -11,6 +15,7 @@ import { statusBarEntry } from "../e2e/lib/ui.js";
 import { buildEmptyPackage } from "../e2e/lib/variant-package.js";
 
 const samples = Number(process.argv[2] ?? 9);
+const claudeJsonKib = Number(process.argv[3] ?? 0);
 const ours = "QuillVane - In-Memory Context Slicer";
 const empty = "QuillVane Empty Baseline";
 
@@ -39,6 +44,14 @@ async function activationTimes(page) {
 }
 
 const fx = makeFixtures();
+if (claudeJsonKib > 0) {
+    mkdirSync(join(fx.dirs.home, ".claude"));
+    const projects = {};
+    for (let i = 0; JSON.stringify(projects).length < claudeJsonKib * 1024; i++) {
+        projects[`/home/ana/src/project-${i}`] = { allowedTools: [], history: [{ display: "x".repeat(400) }] };
+    }
+    writeFileSync(join(fx.dirs.home, ".claude.json"), JSON.stringify({ numStartups: 12, projects }, null, 2));
+}
 let server;
 let context;
 try {
@@ -61,7 +74,8 @@ try {
     const o = median(rows.map((r) => r.ours));
     const e = median(rows.map((r) => r.empty));
     console.log(`activation samples (ours/empty ms): ${rows.map((r) => `${r.ours}/${r.empty}`).join(" ")}`);
-    console.log(`activation, median of ${samples}: ours ${o} ms, empty extension ${e} ms`);
+    const claude = claudeJsonKib > 0 ? `, with a ${claudeJsonKib} KiB ~/.claude.json` : "";
+    console.log(`activation${claude}, median of ${samples}: ours ${o} ms, empty extension ${e} ms`);
     console.log(`ratio of medians: ${(o / Math.max(e, 1)).toFixed(2)} (goal at most 1.2)`);
 } finally {
     await context?.close();
