@@ -140,3 +140,67 @@ test("files that cannot take the entry are refused with a reason", () => {
   for (const [text, reason] of cases)
     assert.deepStrictEqual(add(text), { kind: "unusable", reason }, JSON.stringify(text));
 });
+
+test("values deep in the file are laid out as at the top, whatever the file's own layout", () => {
+  const deep = '{"p":{"q":{"10":1.0,"2":[1e400,{},[],"\\/caf\\u00e9 \\u0001"],"r":{"s":[[]]}}}}';
+  const expected = [
+    "{",
+    '  "p": {',
+    '    "q": {',
+    '      "10": 1.0,',
+    '      "2": [',
+    "        1e400,",
+    "        {},",
+    "        [],",
+    '        "/café \\u0001"',
+    "      ],",
+    '      "r": {',
+    '        "s": [',
+    "          []",
+    "        ]",
+    "      }",
+    "    }",
+    "  },",
+    '  "mcpServers": {',
+  ].join("\n");
+  // The expected text itself, before our entry, in other layouts.
+  const laidOut = expected.slice(0, expected.lastIndexOf(",")) + "\n}";
+  const layouts = [
+    deep,
+    deep.replace(/([,:])/g, "$1 "),
+    laidOut,
+    laidOut.replace(/\n/g, "\r\n"),
+    laidOut.replace(/ {2}/g, "\t"),
+    laidOut.replace(/ {2}/g, "    "),
+  ];
+  for (const layout of layouts) {
+    assert.ok(added(layout).startsWith(expected + "\n"), layout);
+  }
+});
+
+test("a large file in any layout comes out as JSON.stringify lays it out, our entry last", () => {
+  const projects: Record<string, unknown> = {};
+  for (let i = 0; i < 300; i++) {
+    projects[`/home/u/src/p${i}`] = {
+      history: Array.from({ length: 5 }, (_, k) => ({ display: `fix "${k}" \\ in ünïcode ✓`, pastedContents: {} })),
+      mcpServers: i % 2 ? {} : { [`s${i}`]: { command: "node", args: ["a.js"], env: { TOKEN: "x" } } },
+      lastCost: i / 7,
+      flags: [true, false, null],
+    };
+  }
+  const document = { numStartups: 3, projects, mcpServers: { other: { command: "x", args: [] } } };
+  const expected = JSON.stringify(
+    { ...document, mcpServers: { ...document.mcpServers, quillvane: entry } },
+    null,
+    2,
+  );
+  const layouts = {
+    "already laid out": JSON.stringify(document, null, 2),
+    "with a final line break": JSON.stringify(document, null, 2) + "\n",
+    minified: JSON.stringify(document),
+    "four blanks": JSON.stringify(document, null, 4),
+    tabs: JSON.stringify(document, null, "\t"),
+    "Windows line ends": JSON.stringify(document, null, 2).replace(/\n/g, "\r\n"),
+  };
+  for (const [name, text] of Object.entries(layouts)) assert.strictEqual(added(text), expected, name);
+});

@@ -1,16 +1,21 @@
 // Adds our MCP server entry to the text of an AI client's JSON configuration
 // file, or takes it back out, changing nothing else that the file says.
 //
-// The text is validated with JSON.parse (its error text is what the user sees)
-// and its structure is taken from jsonc-parser's syntax tree, which keeps the
-// members in the order they stand and each number literal as written; a plain
-// object would move integer-like keys ("2", "10") to the front and turn
-// 12345678901234567890 or 1e400 into other numbers.
+// The text is validated with JSON.parse (its error text is what the user sees,
+// and its value answers whether our entry is there, which is all most starts
+// need). Only a file that is going to be written gets a syntax tree, built
+// from jsonc-parser's scanner: it keeps the members in the order they stand
+// and each number literal as written; a plain object would move integer-like
+// keys ("2", "10") to the front and turn 12345678901234567890 or 1e400 into
+// other numbers. Clients' files run to tens of megabytes, so the tree stops
+// two levels down, where the servers live: anything deeper is kept as its
+// text, already in the written layout.
 import { isDeepStrictEqual } from "util";
-import { parseTree, printParseErrorCode, Node, ParseError } from "jsonc-parser";
+import { createScanner, JSONScanner, SyntaxKind } from "jsonc-parser";
+import { layoutValue, writtenToken } from "./jsonLayout";
 import type { EntryEdit, EntryUpdate, RemovalEdit } from "./entryEdit";
 
-type Tree = ObjectTree | ArrayTree | ScalarTree;
+type Tree = ObjectTree | ArrayTree | ScalarTree | TextTree;
 interface ObjectTree {
   kind: "object";
   members: { key: string; value: Tree }[];
@@ -24,6 +29,12 @@ interface ScalarTree {
   text: string; // as written back
   value: unknown; // for JavaScript's truthiness
 }
+// An object or array below the levels we edit, in the written layout at the
+// indentation of its place.
+interface TextTree {
+  kind: "text";
+  text: string;
+}
 
 // `text` is the file's content, undefined when the file does not exist.
 // Members under `serversKey` whose value is null, false, 0 or "" count as
@@ -36,7 +47,8 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
   } else {
     const parsed = parseStrictly(text);
     if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
-    document = parsed.tree;
+    if (isPresent(parsed.value, serversKey, name)) return { kind: "present" };
+    document = treeOf(text);
   }
   if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
 
@@ -51,10 +63,22 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
   if (servers.value.kind !== "object") return { kind: "unusable", reason: `"${serversKey}" is not a JSON object` };
 
   const existing = lastMember(servers.value, name);
-  if (existing && !isFalsy(existing.value)) return { kind: "present" };
   if (existing) existing.value = fromValue(entry);
   else servers.value.members.push({ key: name, value: fromValue(entry) });
-  return { kind: "add", text: render(document, ""), createdServers };
+  return { kind: "add", text: render(document), createdServers };
+}
+
+// JSON.parse keeps the last of duplicate keys, as lastMember does.
+function isPresent(document: unknown, serversKey: string, name: string): boolean {
+  if (!isObject(document) || !Object.prototype.hasOwnProperty.call(document, serversKey)) return false;
+  const servers = document[serversKey];
+  if (!isObject(servers) || !Object.prototype.hasOwnProperty.call(servers, name)) return false;
+  const value = servers[name];
+  return !(value === null || value === false || value === 0 || value === "");
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 // Replaces the value of `name` in `serversKey` with `to`, in its place, while
@@ -70,7 +94,7 @@ export function followServerEntry(
   if ("kind" in found) return found;
   const { document, member } = found;
   member.value = fromValue(to);
-  return { kind: "update", text: render(document, "") };
+  return { kind: "update", text: render(document) };
 }
 
 // Takes `name` out of `serversKey` while its value still equals `entry` as
@@ -90,7 +114,7 @@ export function removeServerEntry(
   if (createdServers && serverList.members.length === 0) {
     document.members.splice(document.members.lastIndexOf(servers), 1);
   }
-  return { kind: "remove", text: render(document, ""), empty: document.members.length === 0 };
+  return { kind: "remove", text: render(document), empty: document.members.length === 0 };
 }
 
 interface Member {
@@ -111,50 +135,72 @@ function findOurs(
   | { kind: "changed" } {
   const parsed = parseStrictly(text);
   if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
-  const document = parsed.tree;
-  if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
-  const servers = lastMember(document, serversKey);
-  if (!servers || servers.value.kind !== "object") return { kind: "changed" };
-  const member = lastMember(servers.value, name);
-  if (!member || !isDeepStrictEqual(JSON.parse(render(member.value, "")), entry)) return { kind: "changed" };
-  return { document, servers, serverList: servers.value, member };
+  const value = parsed.value;
+  if (!isObject(value)) return { kind: "unusable", reason: "the document is not a JSON object" };
+  const servers = value[serversKey];
+  if (!isObject(servers) || !isDeepStrictEqual(servers[name], entry)) return { kind: "changed" };
+  const document = treeOf(text) as ObjectTree;
+  const serverList = lastMember(document, serversKey) as Member & { value: ObjectTree };
+  const member = lastMember(serverList.value, name) as Member;
+  return { document, servers: serverList, serverList: serverList.value, member };
 }
 
-function parseStrictly(text: string): { tree: Tree } | { reason: string } {
+function parseStrictly(text: string): { value: unknown } | { reason: string } {
   try {
-    JSON.parse(text);
+    return { value: JSON.parse(text) as unknown };
   } catch (error) {
     return { reason: (error as Error).message };
   }
-  const errors: ParseError[] = [];
-  const root = parseTree(text, errors, { disallowComments: true, allowTrailingComma: false });
-  if (!root || errors.length > 0) {
-    if (errors.length === 0) return { reason: "empty document" };
-    return { reason: `${printParseErrorCode(errors[0].error)} at offset ${errors[0].offset}` };
-  }
-  return { tree: fromNode(root, text) };
 }
 
-function fromNode(node: Node, text: string): Tree {
-  const children = node.children ?? [];
-  switch (node.type) {
-    case "object":
-      return {
-        kind: "object",
-        // A property node holds its key and its value; the strict parse
-        // above admits no property without either.
-        members: children.map((property) => {
-          const [key, value] = property.children ?? [];
-          return { key: key.value as string, value: fromNode(value, text) };
-        }),
-      };
-    case "array":
-      return { kind: "array", items: children.map((child) => fromNode(child, text)) };
-    case "string":
-      return { kind: "scalar", text: JSON.stringify(node.value), value: node.value };
+// The tree of a text JSON.parse has accepted, so the tokens are known to
+// form one valid document.
+function treeOf(text: string): Tree {
+  const scanner = createScanner(text, true);
+  scanner.scan();
+  return readTree(scanner, text, 2, "");
+}
+
+// The value at the scanner's token, as a tree `levels` deep; on return the
+// scanner stands on the value's last token.
+function readTree(scanner: JSONScanner, text: string, levels: number, indent: string): Tree {
+  const token = scanner.getToken();
+  if (token !== SyntaxKind.OpenBraceToken && token !== SyntaxKind.OpenBracketToken) {
+    return { kind: "scalar", text: writtenToken(scanner, text), value: scalarValue(scanner) };
+  }
+  if (levels === 0) return { kind: "text", text: layoutValue(scanner, text, indent) };
+  const inner = indent + "  ";
+  if (token === SyntaxKind.OpenBracketToken) {
+    const items: Tree[] = [];
+    while (scanner.scan() !== SyntaxKind.CloseBracketToken) {
+      if (scanner.getToken() === SyntaxKind.CommaToken) scanner.scan();
+      items.push(readTree(scanner, text, levels - 1, inner));
+    }
+    return { kind: "array", items };
+  }
+  const members: Member[] = [];
+  while (scanner.scan() !== SyntaxKind.CloseBraceToken) {
+    if (scanner.getToken() === SyntaxKind.CommaToken) scanner.scan();
+    const key = scanner.getTokenValue();
+    scanner.scan(); // the colon
+    scanner.scan();
+    members.push({ key, value: readTree(scanner, text, levels - 1, inner) });
+  }
+  return { kind: "object", members };
+}
+
+function scalarValue(scanner: JSONScanner): unknown {
+  switch (scanner.getToken()) {
+    case SyntaxKind.StringLiteral:
+      return scanner.getTokenValue();
+    case SyntaxKind.NumericLiteral:
+      return Number(scanner.getTokenValue());
+    case SyntaxKind.TrueKeyword:
+      return true;
+    case SyntaxKind.FalseKeyword:
+      return false;
     default:
-      // Numbers, true, false and null stand as they were written.
-      return { kind: "scalar", text: text.slice(node.offset, node.offset + node.length), value: node.value };
+      return null;
   }
 }
 
@@ -170,7 +216,7 @@ function fromValue(value: unknown): Tree {
 }
 
 // Duplicate keys are legal JSON; like JSON.parse, the last one counts.
-function lastMember(tree: ObjectTree, key: string): { key: string; value: Tree } | undefined {
+function lastMember(tree: ObjectTree, key: string): Member | undefined {
   for (let i = tree.members.length - 1; i >= 0; i--) {
     if (tree.members[i].key === key) return tree.members[i];
   }
@@ -186,16 +232,39 @@ function isFalsy(tree: Tree): boolean {
 // Two blanks per level, one member or element a line, "key": value, empty
 // containers as their two brackets, no line break at the end: the layout of
 // JSON.stringify(value, null, 2).
-function render(tree: Tree, indent: string): string {
+function render(tree: Tree): string {
+  const out: string[] = [];
+  renderInto(tree, "", out);
+  return out.join("");
+}
+
+function renderInto(tree: Tree, indent: string, out: string[]): void {
   const inner = indent + "  ";
   switch (tree.kind) {
     case "object":
-      if (tree.members.length === 0) return "{}";
-      return `{\n${tree.members.map((m) => `${inner}${JSON.stringify(m.key)}: ${render(m.value, inner)}`).join(",\n")}\n${indent}}`;
+      if (tree.members.length === 0) {
+        out.push("{}");
+        return;
+      }
+      tree.members.forEach((member, i) => {
+        out.push(i === 0 ? "{\n" : ",\n", inner, JSON.stringify(member.key), ": ");
+        renderInto(member.value, inner, out);
+      });
+      out.push("\n", indent, "}");
+      return;
     case "array":
-      if (tree.items.length === 0) return "[]";
-      return `[\n${tree.items.map((item) => inner + render(item, inner)).join(",\n")}\n${indent}]`;
+      if (tree.items.length === 0) {
+        out.push("[]");
+        return;
+      }
+      tree.items.forEach((item, i) => {
+        out.push(i === 0 ? "[\n" : ",\n", inner);
+        renderInto(item, inner, out);
+      });
+      out.push("\n", indent, "]");
+      return;
     case "scalar":
-      return tree.text;
+    case "text":
+      out.push(tree.text);
   }
 }
