@@ -81,7 +81,7 @@ for (const [build, load] of builds) {
     // The quiet registration pass runs once activate has returned.
     assert.deepStrictEqual(output.lines, ["[QuillVane] In-Memory AST Slicer & SWE Agent Activated."]);
     assert.ok(!fs.existsSync(path.join(home, ".cursor", "mcp.json")));
-    await afterActivation();
+    await waitFor("the registration pass", () => output.lines.length === 2);
     assert.deepStrictEqual(output.lines, [
       "[QuillVane] In-Memory AST Slicer & SWE Agent Activated.",
       `[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`,

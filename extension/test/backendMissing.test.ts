@@ -17,6 +17,7 @@ import {
   standIn,
   tempDir,
   useStandIn,
+  waitFor,
 } from "./support/editor";
 
 const extension = require("../src/extension") as Extension;
@@ -69,9 +70,7 @@ test("not found: warning colours, the install row first; both follow quillvane.b
   assert.deepStrictEqual(statusBar(), ["$(circuit-board) QuillVane", normalTooltip, undefined]);
   assert.ok(!(await quickMenuLabels()).includes(installRow));
   // A quiet registration pass ran on the change.
-  assert.ok(
-    output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`),
-  );
+  await waitFor("the registration pass", () => output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`));
   assert.deepStrictEqual(
     messages().filter((m) => m !== backendMissingText),
     [],

@@ -6,7 +6,17 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { parse as parseToml } from "smol-toml";
-import { channel, fake, freshEditor, openWorkspace, standIn, standInCopy, tempDir, useStandIn } from "./support/editor";
+import {
+  channel,
+  fake,
+  freshEditor,
+  openWorkspace,
+  ownStateOnly,
+  standIn,
+  standInCopy,
+  tempDir,
+  useStandIn,
+} from "./support/editor";
 import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcp/registration";
 
 const stdio = (command: string) => ({ command, args: ["mcp"] });
@@ -316,7 +326,7 @@ test("a client whose folder is absent is skipped without a word, its folder neve
   await autoConfigureAIEnvironments(output, true);
   assert.deepStrictEqual(output.lines, []);
   for (const client of clients) assert.ok(!fs.existsSync(client.file(places)), client.name);
-  assert.deepStrictEqual(fs.readdirSync(places.home), []);
+  assert.deepStrictEqual(fs.readdirSync(places.home), ownStateOnly(), "only our own state folder, left empty");
   assert.deepStrictEqual(fs.readdirSync(places.root), []);
   assert.deepStrictEqual(fs.readdirSync(places.storage), []);
 });

@@ -12,6 +12,7 @@ import {
   markerProgram,
   messages,
   openWorkspace,
+  ownStateOnly,
   standIn,
   tempDir,
   useStandIn,
@@ -99,7 +100,7 @@ test("no client folders and no workspace: nothing written, the 'already configur
   const { home, output } = setUp();
   fake.workspace.workspaceFolders = undefined;
   await autoConfigureAIEnvironments(output);
-  assert.deepStrictEqual(fs.readdirSync(home), [], "no folder is ever created");
+  assert.deepStrictEqual(fs.readdirSync(home), ownStateOnly(), "no client's folder is ever created");
   assert.deepStrictEqual(output.lines, []);
   assert.deepStrictEqual(fake.recorded.notifications, [
     { kind: "information", message: alreadyConfigured, buttons: [] },
@@ -318,13 +319,27 @@ test("USERPROFILE stands in for an unset or empty HOME", async () => {
   }
 });
 
-test("the pass does its file work before it first yields, so passes cannot interleave", async () => {
+test("the pass gives the event loop back between files; two passes at once take turns", async () => {
   const { paths, output } = setUp();
   Object.values(paths).forEach(folderFor);
-  const pass = autoConfigureAIEnvironments(output, true);
-  for (const p of Object.values(paths)) assert.ok(fs.existsSync(p), `${p} written before the pass yields`);
-  assert.strictEqual(output.lines.length, 4);
-  await pass;
+  let turns = 0;
+  let ticking = true;
+  const tick = () => {
+    turns++;
+    if (ticking) setImmediate(tick);
+  };
+  setImmediate(tick);
+  const first = autoConfigureAIEnvironments(output, true);
+  const second = autoConfigureAIEnvironments(output, true);
+  assert.ok(!fs.existsSync(paths.claude), "no file work before activate's caller has its turn back");
+  await Promise.all([first, second]);
+  ticking = false;
+  assert.ok(turns >= Object.keys(paths).length, `the loop turned ${turns} times during the passes`);
+  assert.deepStrictEqual(
+    output.lines,
+    Object.values(paths).map((p) => `[QuillVane] Auto-registered MCP server in: ${p}`),
+    "each file written once, by the pass that held the lock first",
+  );
 });
 
 test("the loud pass's messages: written, skipped, both, neither", async () => {
@@ -433,14 +448,14 @@ test(
         reason: "not a regular file",
       },
       {
-        name: "file past 16 MiB",
+        name: "file past 64 MiB",
         arrange: ({ paths }) => {
           const file = folderFor(paths.userCursor);
           fs.writeFileSync(file, "{}");
           fs.truncateSync(file, maxConfigBytes + 1);
           return { candidate: file, kept: [file] };
         },
-        reason: "larger than 16 MiB",
+        reason: "too large: 64.1 MiB, over the 64 MiB limit",
       },
       {
         name: "workspace file linked to a file in the home folder",

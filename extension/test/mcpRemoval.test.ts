@@ -16,7 +16,7 @@ import {
   tempDir,
   useStandIn,
 } from "./support/editor";
-import { registrationRecordPath } from "../src/mcp/core/recordLocation";
+import { registrationLockPath, registrationRecordPath } from "../src/mcp/core/recordLocation";
 import { autoConfigureAIEnvironments, openRegistrationRecord } from "../src/mcp/registration";
 import { removeRegistrations } from "../src/mcp/removal";
 import { removeMCPRegistration } from "../src/mcp/removalCommand";
@@ -510,17 +510,37 @@ test("a client that rewrites its file while we write: we start over once, then l
   assert.deepStrictEqual(JSON.parse(fs.readFileSync(file, "utf8")), { lastSeen: 1, mcpServers: {} });
 });
 
-test(
-  "the command names a record it can neither read nor move aside, as an error",
-  { skip: process.platform === "win32" && "Windows finds no record below a file" },
-  async () => {
-    const { output, record } = setUp();
-    fs.mkdirSync(path.dirname(path.dirname(record)), { recursive: true });
-    fs.writeFileSync(path.dirname(record), "");
-    await removeMCPRegistration(output);
-    assert.strictEqual(fake.recorded.notifications.length, 1);
-    const [shown] = fake.recorded.notifications;
-    assert.strictEqual(shown.kind, "error");
-    assert.match(shown.message, new RegExp(`^QuillVane could not remove its MCP registration recorded in ${record}: `));
-  },
-);
+test("the command names a record it cannot read, or a lock it cannot take, as an error", async () => {
+  // A folder where the record should be: read, it fails, and moving it aside
+  // would lose what it proves ours.
+  let { output, record } = setUp();
+  fs.mkdirSync(record, { recursive: true });
+  await removeMCPRegistration(output);
+  assert.deepStrictEqual(
+    fake.recorded.notifications.map((n) => n.kind),
+    ["error"],
+  );
+  assert.match(
+    fake.recorded.notifications[0].message,
+    new RegExp(`^QuillVane could not remove its MCP registration recorded in ${escaped(record)}: not a regular file$`),
+  );
+  assert.ok(fs.statSync(record).isDirectory(), "left where it is");
+
+  if (process.platform === "win32") return; // Windows finds no folder below a file
+  ({ output, record } = setUp());
+  fs.mkdirSync(path.dirname(path.dirname(record)), { recursive: true });
+  fs.writeFileSync(path.dirname(record), "");
+  await removeMCPRegistration(output);
+  assert.match(
+    fake.recorded.notifications[0].message,
+    new RegExp(`^QuillVane could not remove its MCP registration: lock ${escaped(lockOf(record))}: E`),
+  );
+});
+
+function lockOf(record: string): string {
+  return registrationLockPath(record);
+}
+
+function escaped(text: string): string {
+  return text.replace(/[\\^$.*+?()[\]{}|]/g, "\\$&");
+}

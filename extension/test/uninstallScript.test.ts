@@ -94,7 +94,7 @@ test("the uninstall script takes back what the passes wrote, and nothing else", 
   if (files.claudePackage) assert.strictEqual(fs.readFileSync(files.claudePackage, "utf8"), '{\n  "mcpServers": {}\n}');
   assert.strictEqual(fs.readFileSync(files.workspaceCursor, "utf8"), usersOwn);
   const record = registrationRecordPath({ platform: process.platform, env: process.env }) ?? "";
-  assert.deepStrictEqual(JSON.parse(fs.readFileSync(record, "utf8")), { registrations: [] });
+  assert.deepStrictEqual(JSON.parse(fs.readFileSync(record, "utf8")), { registrations: [], seen: {} });
 
   // Run again (the editor may): nothing left to do, nothing goes wrong.
   const again = runUninstall();

@@ -10,7 +10,9 @@ import { randomBytes } from "crypto";
 import * as fs from "fs";
 import * as path from "path";
 
-export const maxConfigBytes = 16 * 1024 * 1024;
+// Claude Code keeps its projects and history in its file, which grows to
+// tens of megabytes.
+export const maxConfigBytes = 64 * 1024 * 1024;
 
 export interface ConfigFile {
   // The real path, links resolved: the file that is read and replaced.
@@ -22,6 +24,16 @@ export interface ConfigFile {
   bytes: Buffer | undefined;
   // Permission bits to keep, undefined for a new file.
   mode: number | undefined;
+  // What the file was when it was read, undefined for a new file.
+  stamp: FileStamp | undefined;
+}
+
+// A file's size, modification time and identity (inode; on Windows the file
+// index), exactly, as decimal text: another program's change alters one.
+export interface FileStamp {
+  size: string;
+  mtime: string;
+  id: string;
 }
 
 // Opens the configuration file at `file`. With `within`, the file's real path
@@ -30,13 +42,47 @@ export interface ConfigFile {
 // file it points at. Bytes that are not UTF-8 fail rather than being replaced
 // and written back; a byte-order mark is kept so that parsing rejects it.
 export function openConfigFile(file: string, within?: string): ConfigFile {
+  // A file that another program creates or deletes between two of our calls
+  // is looked at again; a dangling link fails every time.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return openOnce(file, within);
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code !== "ENOENT" || attempt === 3) throw error;
+    }
+  }
+}
+
+function openOnce(file: string, within: string | undefined): ConfigFile {
   const { target, exists } = realTarget(file);
   if (within !== undefined) {
     const relative = path.relative(fs.realpathSync(within), target);
     if (relative.startsWith("..") || path.isAbsolute(relative)) throw new Error("links outside the workspace");
   }
-  if (!exists) return { target, text: undefined, bytes: undefined, mode: undefined };
+  if (!exists) return { target, text: undefined, bytes: undefined, mode: undefined, stamp: undefined };
   return { target, ...readRegularFile(target) };
+}
+
+// The stamp of the file at `file` now, links followed; undefined when there
+// is none.
+export function fileStamp(file: string): FileStamp | undefined {
+  try {
+    return stampOf(fs.statSync(file, { bigint: true }));
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === "ENOENT") return undefined;
+    throw error;
+  }
+}
+
+function stampOf(stat: fs.BigIntStats): FileStamp {
+  return { size: String(stat.size), mtime: String(stat.mtimeNs), id: String(stat.ino) };
+}
+
+// A file whose bytes are not UTF-8: readable, but no text of ours.
+export class NotText extends Error {
+  constructor(target: string) {
+    super(`read ${target}: not valid UTF-8`);
+  }
 }
 
 // Another program wrote the file between our read and our replacement.
@@ -71,25 +117,26 @@ function isEntry(file: string): boolean {
 // Opening without blocking and without following a last link keeps the check
 // and the read on the same file. Windows has neither flag; undefined counts
 // as 0 in the bitwise or.
-function readRegularFile(target: string): { text: string; bytes: Buffer; mode: number } {
-  const { bytes, mode } = readRegularBytes(target);
+function readRegularFile(target: string): { text: string; bytes: Buffer; mode: number; stamp: FileStamp } {
+  const { bytes, mode, stamp } = readRegularBytes(target);
   let text: string;
   try {
     text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
   } catch {
-    throw new Error(`read ${target}: not valid UTF-8`);
+    throw new NotText(target);
   }
-  return { text, bytes, mode };
+  return { text, bytes, mode, stamp };
 }
 
-function readRegularBytes(target: string): { bytes: Buffer; mode: number } {
+function readRegularBytes(target: string): { bytes: Buffer; mode: number; stamp: FileStamp } {
   if (!fs.statSync(target).isFile()) throw new Error("not a regular file");
   const flags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOFOLLOW;
   const fd = fs.openSync(target, flags);
   try {
-    const stat = fs.fstatSync(fd);
+    const stat = fs.fstatSync(fd, { bigint: true });
     if (!stat.isFile()) throw new Error("not a regular file");
-    return { bytes: readAtMost(fd, maxConfigBytes), mode: stat.mode & 0o7777 };
+    if (stat.size > maxConfigBytes) throw new Error(`too large: ${mebibytes(Number(stat.size))}, over the ${mebibytes(maxConfigBytes)} limit`);
+    return { bytes: readAtMost(fd, maxConfigBytes), mode: Number(stat.mode) & 0o7777, stamp: stampOf(stat) };
   } finally {
     fs.closeSync(fd);
   }
@@ -104,9 +151,14 @@ function readAtMost(fd: number, limit: number): Buffer {
     const n = fs.readSync(fd, chunk, 0, chunk.length, null);
     if (n === 0) return Buffer.concat(chunks, total);
     total += n;
-    if (total > limit) throw new Error("larger than 16 MiB");
+    if (total > limit) throw new Error(`too large: grew past the ${mebibytes(limit)} limit while being read`);
     chunks.push(chunk.subarray(0, n));
   }
+}
+
+// Rounded up, so that a file just over the limit does not read as at it.
+function mebibytes(bytes: number): string {
+  return `${Math.ceil((bytes / (1024 * 1024)) * 10) / 10} MiB`;
 }
 
 // Writes `text` to the checked target through a temporary file in its own

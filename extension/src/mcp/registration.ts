@@ -3,13 +3,23 @@
 // that it can be taken back.
 import * as fs from "fs";
 import * as path from "path";
+import { isDeepStrictEqual } from "util";
 import * as vscode from "vscode";
-import { ChangedWhileUpdating, ConfigFile, openConfigFile, replaceConfigFile } from "./clientConfigFile";
+import {
+  ChangedWhileUpdating,
+  ConfigFile,
+  FileStamp,
+  fileStamp,
+  openConfigFile,
+  replaceConfigFile,
+} from "./clientConfigFile";
 import { addEntry, followEntry } from "./core/entryFormats";
 import { McpCandidate, mcpCandidates } from "./core/candidates";
 import type { StdioEntry } from "./core/codexToml";
-import { registrationRecordPath } from "./core/recordLocation";
-import { Registration, RegistrationRecord } from "./registrationRecord";
+import { registrationLockPath, registrationRecordPath } from "./core/recordLocation";
+import type { RegistrationLock } from "./registrationLock";
+import { userWaitSeconds, waitForRegistrationLock } from "./registrationLockWait";
+import { Registration, RegistrationRecord, SeenFile } from "./registrationRecord";
 import { checkBackend } from "../backend/backendCheck";
 import { getQuillvaneBin } from "../backend/backendLocation";
 import { reportBackendMissing } from "../backend/backendMissing";
@@ -33,17 +43,23 @@ export function openRegistrationRecord(log: (line: string) => void): Registratio
   return file === undefined ? undefined : new RegistrationRecord(file, log);
 }
 
-// All file work is synchronous, so a quiet pass is complete on return. A file
-// is only ever written to add our entry, or to point an entry of ours at the
-// program found today; one that cannot take it is named in a "Skipping" line
-// and left as it was. The quiet pass (at start-up) leaves alone a file whose
-// entry we wrote and the user has since removed; the loud pass (the user's
-// request) writes it again.
+// A file is only ever written to add our entry, or to point an entry of ours
+// at the program found today; one that cannot take it is named in a
+// "Skipping" line and left as it was. The quiet pass (at start-up) leaves
+// alone a file whose entry we wrote and the user has since removed; the loud
+// pass (the user's request) writes it again.
 //
 // An entry names a program that must start, so nothing is written while none
-// is found. The quiet pass runs at activation and starts no process; the loud
-// pass first checks that the program answers, so that it never writes into
-// every client a program that cannot start.
+// is found. The quiet pass starts no process; the loud pass first checks that
+// the program answers, so that it never writes into every client a program
+// that cannot start.
+//
+// Every entry is recorded so that it can be taken back, and under the
+// registration lock, so that no other window's pass or removal changes the
+// record or the files between our reads and our writes. Clients' files run to
+// tens of megabytes: the pass gives the event loop back between files, and a
+// quiet pass does not read a file unchanged since it last found our entry
+// there. The pass is complete when the promise resolves.
 export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, quiet = false): Promise<void> {
   const program = getQuillvaneBin();
   if (program === undefined) {
@@ -63,6 +79,54 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
       return;
     }
   }
+  const refuse = (reason: string) => {
+    output.appendLine(`[QuillVane] Not registering the MCP server: ${reason}`);
+    if (!quiet) void vscode.window.showErrorMessage(`QuillVane did not register its MCP server: ${reason}`);
+  };
+  const log = (line: string) => output.appendLine(line);
+  const record = openRegistrationRecord(log);
+  // An entry nobody could take back is not written.
+  if (!record) return refuse(`there is no folder for the record of the entries it writes (${recordPlace()}).`);
+  let lock;
+  try {
+    lock = await waitForRegistrationLock(registrationLockPath(record.file), quiet);
+  } catch (error) {
+    return refuse(`${(error as Error).message}.`);
+  }
+  if (!lock) {
+    if (quiet) output.appendLine("[QuillVane] Not registering the MCP server now: another editor window is registering it.");
+    else refuse(`another editor window was still registering it after ${userWaitSeconds} seconds.`);
+    return;
+  }
+  let summary: PassSummary;
+  try {
+    summary = await registerAll(program, new PassRecord(record), lock, output, quiet);
+  } catch (error) {
+    // Only the record stops a pass: the files it had not reached are left.
+    const reason = `could not keep its record in ${record.file}: ${(error as Error).message}`;
+    output.appendLine(`[QuillVane] Stopped registering the MCP server: ${reason}`);
+    if (!quiet) void vscode.window.showErrorMessage(`QuillVane stopped registering its MCP server: ${reason}`);
+    return;
+  } finally {
+    lock.release();
+  }
+  if (!quiet) report(summary, output);
+}
+
+interface PassSummary {
+  // Written and updated files alike: each now has an entry that starts.
+  configuredPaths: string[];
+  wroteBareName: boolean;
+  skipped: number;
+}
+
+async function registerAll(
+  program: string,
+  record: PassRecord,
+  lock: RegistrationLock,
+  output: vscode.OutputChannel,
+  quiet: boolean,
+): Promise<PassSummary> {
   const folders = vscode.workspace.workspaceFolders;
   const candidates = mcpCandidates({
     platform: process.platform,
@@ -72,32 +136,44 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
     globalStorage,
     program,
   });
-  const log = (line: string) => output.appendLine(line);
-  const record = new PassRecord(openRegistrationRecord(log), log);
-  // Written and updated files alike: each now has an entry that starts.
-  const configuredPaths: string[] = [];
-  let wroteBareName = false;
-  let skipped = 0;
+  const summary: PassSummary = { configuredPaths: [], wroteBareName: false, skipped: 0 };
+  const seen = new SeenFiles(record.seenFiles());
   for (const candidate of candidates) {
+    await nextTurn();
+    if (!lock.held()) throw new Error("another process took over its lock");
+    const command = candidate.entry.command;
     // A missing folder means the client is absent; we never create one.
-    if (!fs.existsSync(candidate.folder)) continue;
-    try {
-      const outcome = register(candidate, record, quiet);
-      if (outcome === "written") {
-        output.appendLine(`[QuillVane] Auto-registered MCP server in: ${candidate.path}`);
-        if (candidate.within !== undefined) wroteBareName = true;
-      } else if (outcome === "updated") {
-        output.appendLine(`[QuillVane] Updated MCP server in: ${candidate.path}`);
-      } else {
-        continue;
-      }
-      configuredPaths.push(candidate.path);
-    } catch (error) {
-      output.appendLine(`[QuillVane] Skipping ${candidate.path}: ${(error as Error).message}`);
-      skipped++;
+    if (!fs.existsSync(candidate.folder)) {
+      seen.remember(candidate.path, undefined);
+      continue;
     }
+    if (quiet && seen.unchanged(candidate.path, command)) continue;
+    let outcome: Outcome;
+    try {
+      outcome = register(candidate, record, quiet);
+    } catch (error) {
+      if (error instanceof RecordFailure) throw error.cause;
+      output.appendLine(`[QuillVane] Skipping ${candidate.path}: ${(error as Error).message}`);
+      seen.remember(candidate.path, undefined);
+      summary.skipped++;
+      continue;
+    }
+    seen.remember(candidate.path, outcome.stamp && { ...outcome.stamp, command });
+    if (outcome.kind === "written") {
+      output.appendLine(`[QuillVane] Auto-registered MCP server in: ${candidate.path}`);
+      if (candidate.within !== undefined) summary.wroteBareName = true;
+    } else if (outcome.kind === "updated") {
+      output.appendLine(`[QuillVane] Updated MCP server in: ${candidate.path}`);
+    } else {
+      continue;
+    }
+    summary.configuredPaths.push(candidate.path);
   }
-  if (quiet) return;
+  if (seen.changed) record.setSeenFiles(seen.files);
+  return summary;
+}
+
+function report({ configuredPaths, wroteBareName, skipped }: PassSummary, output: vscode.OutputChannel): void {
   if (configuredPaths.length > 0) {
     offerOutput(
       output,
@@ -134,6 +210,16 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
   }
 }
 
+function recordPlace(): string {
+  return process.platform === "win32" ? "LOCALAPPDATA is not set" : "there is no home folder";
+}
+
+// Gives the event loop back, so that no stretch of the pass holds the
+// extension host longer than one file's work.
+function nextTurn(): Promise<void> {
+  return new Promise((resolve) => setImmediate(resolve));
+}
+
 // The names in %LOCALAPPDATA%\Packages on Windows; none elsewhere. A folder
 // that cannot be listed holds no client we could reach, like a missing one.
 function windowsPackages(localAppData: string | undefined): string[] {
@@ -152,7 +238,11 @@ export function offerOutput(output: vscode.OutputChannel, shown: Thenable<string
   });
 }
 
-type Outcome = "written" | "updated" | "present" | "left";
+// `stamp`: the file as it was when our entry was found there or written.
+interface Outcome {
+  kind: "written" | "updated" | "present" | "left";
+  stamp?: FileStamp;
+}
 
 // A client that rewrites its own file while we write it gets one more try.
 function register(candidate: McpCandidate, record: PassRecord, quiet: boolean): Outcome {
@@ -174,7 +264,7 @@ function registerOnce(candidate: McpCandidate, record: PassRecord, quiet: boolea
   const earlier = record.find(file.target, candidate.serversKey);
   if (quiet && earlier) {
     if (!earlier.removedByUser) record.put({ ...earlier, removedByUser: true });
-    return "left";
+    return { kind: "left" };
   }
   const registration: Registration = {
     file: file.target,
@@ -186,8 +276,7 @@ function registerOnce(candidate: McpCandidate, record: PassRecord, quiet: boolea
     createdFile: file.text === undefined,
     createdServers: edit.createdServers,
   };
-  writeRecorded(file, edit.text, registration, earlier, record);
-  return "written";
+  return { kind: "written", stamp: writeRecorded(file, edit.text, registration, earlier, record) };
 }
 
 // Our entries follow the program: an entry in the user's own file that the
@@ -196,25 +285,27 @@ function registerOnce(candidate: McpCandidate, record: PassRecord, quiet: boolea
 // the user changed is theirs and stays. A workspace's entries keep the bare
 // name and never follow.
 function follow(candidate: McpCandidate, file: ConfigFile, record: PassRecord): Outcome {
-  if (candidate.within !== undefined || file.text === undefined) return "present";
+  const present: Outcome = { kind: "present", stamp: file.stamp };
+  if (candidate.within !== undefined || file.text === undefined) return present;
   const earlier = record.find(file.target, candidate.serversKey);
-  if (!earlier || earlier.removedByUser || !isStdioEntry(earlier.value)) return "present";
+  if (!earlier || earlier.removedByUser || !isStdioEntry(earlier.value)) return present;
   const command = candidate.entry.command;
-  if (earlier.value.command === command) return "present";
+  if (earlier.value.command === command) return present;
   const update = followEntry(candidate.format, file.text, candidate.serversKey, serverName, earlier.value, command);
-  if (update.kind === "changed") return "present";
+  if (update.kind === "changed") return present;
   if (update.kind === "unusable") throw new Error(update.reason);
-  writeRecorded(file, update.text, { ...earlier, value: { ...earlier.value, command } }, earlier, record);
-  return "updated";
+  const registration = { ...earlier, value: { ...earlier.value, command } };
+  return { kind: "updated", stamp: writeRecorded(file, update.text, registration, earlier, record) };
 }
 
+// Answers the written file's stamp.
 function writeRecorded(
   file: ConfigFile,
   text: string,
   registration: Registration,
   earlier: Registration | undefined,
   record: PassRecord,
-): void {
+): FileStamp | undefined {
   record.put(registration);
   try {
     replaceConfigFile(file, text);
@@ -223,6 +314,7 @@ function writeRecorded(
     else record.drop(registration);
     throw error;
   }
+  return fileStamp(file.target);
 }
 
 function isStdioEntry(value: unknown): value is StdioEntry {
@@ -231,14 +323,10 @@ function isStdioEntry(value: unknown): value is StdioEntry {
   return typeof command === "string" && Array.isArray(args) && args.every((arg) => typeof arg === "string");
 }
 
-// The record for one pass. A record that cannot be kept is named once and the
-// pass goes on without it, as where there is no place for one: registering
-// matters more than being able to take it back.
+// The record for one pass. A record that cannot be read or written stops the
+// pass: an entry it cannot record could never be taken back.
 class PassRecord {
-  constructor(
-    private record: RegistrationRecord | undefined,
-    private readonly log: (line: string) => void,
-  ) {}
+  constructor(private readonly record: RegistrationRecord) {}
 
   find(file: string, serversKey: string): Registration | undefined {
     return this.use((r) => r.find(file, serversKey, serverName));
@@ -252,14 +340,65 @@ class PassRecord {
     this.use((r) => r.drop(registration));
   }
 
-  private use<T>(action: (record: RegistrationRecord) => T): T | undefined {
-    if (!this.record) return undefined;
+  seenFiles(): Record<string, SeenFile> {
+    return this.use((r) => r.seenFiles());
+  }
+
+  setSeenFiles(seen: Record<string, SeenFile>): void {
+    this.use((r) => r.setSeenFiles(seen));
+  }
+
+  private use<T>(action: (record: RegistrationRecord) => T): T {
     try {
       return action(this.record);
     } catch (error) {
-      this.log(`[QuillVane] Skipping ${this.record.file}: ${(error as Error).message}`);
-      this.record = undefined;
-      return undefined;
+      throw new RecordFailure(error as Error);
     }
+  }
+}
+
+class RecordFailure extends Error {
+  constructor(readonly cause: Error) {
+    super(cause.message);
+  }
+}
+
+// The client files as they were when a pass last found or wrote our entry in
+// them. A file no longer there is forgotten; so is any other, the moment it is
+// not as remembered.
+class SeenFiles {
+  changed = false;
+  readonly files: Record<string, SeenFile> = {};
+
+  constructor(earlier: Record<string, SeenFile>) {
+    for (const [file, seen] of Object.entries(earlier)) {
+      if (fs.existsSync(file)) this.files[file] = seen;
+      else this.changed = true;
+    }
+  }
+
+  // The file stands as it did when it held our entry naming `command`.
+  unchanged(file: string, command: string): boolean {
+    const before = this.files[file];
+    if (before?.command !== command) return false;
+    let now: FileStamp | undefined;
+    try {
+      now = fileStamp(file);
+    } catch {
+      now = undefined; // the read that follows names the reason
+    }
+    return now !== undefined && now.size === before.size && now.mtime === before.mtime && now.id === before.id;
+  }
+
+  remember(file: string, seen: SeenFile | undefined): void {
+    const before = this.files[file];
+    if (seen === undefined) {
+      if (before === undefined) return;
+      delete this.files[file];
+    } else {
+      if (before && isDeepStrictEqual(before, seen)) return;
+      this.files[file] = seen;
+    }
+    this.changed = true;
   }
 }

@@ -42,7 +42,7 @@ export function removeRegistrations(record: RegistrationRecord, log: (line: stri
     }
     if (outcome.kind !== "write failed") done.push(registration);
   }
-  if (done.length > 0) record.drop(...done);
+  if (done.length > 0) record.takeBack(...done);
   return summary;
 }
 

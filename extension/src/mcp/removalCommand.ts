@@ -1,19 +1,34 @@
 // The command that takes back every MCP entry our passes wrote.
 import * as vscode from "vscode";
+import { registrationLockPath } from "./core/recordLocation";
 import { removeRegistrations } from "./removal";
 import { offerOutput, openRegistrationRecord } from "./registration";
+import { userWaitSeconds, waitForRegistrationLock } from "./registrationLockWait";
 
 export async function removeMCPRegistration(output: vscode.OutputChannel): Promise<void> {
   const log = (line: string) => output.appendLine(line);
   const record = openRegistrationRecord(log);
   let summary = { removed: [] as string[], left: [] as string[] };
-  try {
-    if (record) summary = removeRegistrations(record, log);
-  } catch (error) {
-    const reason = `${record?.file ?? ""}: ${(error as Error).message}`;
-    log(`[QuillVane] Could not remove the MCP registration recorded in ${reason}`);
-    void vscode.window.showErrorMessage(`QuillVane could not remove its MCP registration recorded in ${reason}`);
-    return;
+  // `why` follows the words "the MCP registration".
+  const fail = (why: string) => {
+    log(`[QuillVane] Could not remove the MCP registration${why}`);
+    void vscode.window.showErrorMessage(`QuillVane could not remove its MCP registration${why}`);
+  };
+  if (record) {
+    let lock;
+    try {
+      lock = await waitForRegistrationLock(registrationLockPath(record.file), false);
+    } catch (error) {
+      return fail(`: ${(error as Error).message}`);
+    }
+    if (!lock) return fail(`: another editor window was still registering it after ${userWaitSeconds} seconds.`);
+    try {
+      summary = removeRegistrations(record, log);
+    } catch (error) {
+      return fail(` recorded in ${record.file}: ${(error as Error).message}`);
+    } finally {
+      lock.release();
+    }
   }
   const { removed, left } = summary;
   if (removed.length > 0) {

@@ -5,7 +5,9 @@ import { execFileSync } from "child_process";
 import * as fs from "fs";
 import * as os from "os";
 import * as path from "path";
+import * as assert from "assert";
 import * as fake from "./fakeVscode";
+import { registrationRecordPath } from "../../src/mcp/core/recordLocation";
 
 // Node's resolver hook is not in its public typings.
 const Module = require("module") as { _resolveFilename: (request: string, ...rest: unknown[]) => string };
@@ -195,4 +197,12 @@ export interface Extension {
 // event loop; this waits for that turn.
 export function afterActivation(): Promise<void> {
   return new Promise((resolve) => setImmediate(resolve));
+}
+
+// What a pass leaves in an empty home folder: our own state folder (on
+// Windows it is under LOCALAPPDATA), with neither a record nor a lock in it.
+export function ownStateOnly(): string[] {
+  const record = registrationRecordPath({ platform: process.platform, env: process.env });
+  if (record && fs.existsSync(path.dirname(record))) assert.deepStrictEqual(fs.readdirSync(path.dirname(record)), []);
+  return process.platform === "win32" ? [] : [".local"];
 }

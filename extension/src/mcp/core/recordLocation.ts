@@ -26,3 +26,9 @@ export function registrationRecordPath({ platform, env }: RecordEnvironment): st
   const state = stateHome ?? (home ? path.posix.join(home, ".local", "state") : undefined);
   return state === undefined ? undefined : path.posix.join(state, "quillvane", name);
 }
+
+// The lock that lets one pass or removal at a time change the record and the
+// files it lists, beside the record.
+export function registrationLockPath(recordFile: string): string {
+  return recordFile.replace(/\.json$/, ".lock");
+}
