@@ -1,23 +1,41 @@
 // Activation time of our extension against an empty one that starts on the
 // same event, in the same code-server, as the editor itself measures it (its
 // Running Extensions view: code loading plus the activate call). Each sample
-// is a fresh page load, hence a fresh extension host.
-// With CLAUDE_JSON_KIB, the home holds a Claude Code file of about that many
-// KiB (as a user's grows with its project history), for the start-up pass to
-// read.
-// Usage: node bench/e2e-activation.mjs [SAMPLES] [CLAUDE_JSON_KIB]   (after make; default 9)
-import { mkdirSync, writeFileSync } from "node:fs";
+// is a fresh page load, hence a fresh extension host. The home is a realistic
+// one (bench/realistic-home.mjs): all ten AI clients, every file already
+// holding our entry, and a Claude Code ~/.claude.json of CLAUDE_JSON_MB
+// (default 20) megabytes.
+// Usage: node bench/e2e-activation.mjs [SAMPLES] [CLAUDE_JSON_MB]   (after make; default 9 samples)
+// With E2E_CODE_SERVER set it measures that build; without, each build of
+// e2e/builds.json in turn.
+import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeFixtures, vsixPath } from "../e2e/lib/fixtures.js";
+import { fileURLToPath } from "node:url";
+import { makeFixtures, standinBinDir, vsixPath } from "../e2e/lib/fixtures.js";
 import { runCli, serverEnv, startServer } from "../e2e/lib/code-server.js";
 import { launchBrowser } from "../e2e/lib/browser.js";
 import { statusBarEntry } from "../e2e/lib/ui.js";
 import { buildEmptyPackage } from "../e2e/lib/variant-package.js";
+import { makeRealisticHome } from "./realistic-home.mjs";
 
 const samples = Number(process.argv[2] ?? 9);
-const claudeJsonKib = Number(process.argv[3] ?? 0);
+const claudeJsonMb = Number(process.argv[3] ?? 20);
 const ours = "QuillVane - In-Memory Context Slicer";
 const empty = "QuillVane Empty Baseline";
+
+if (!process.env.E2E_CODE_SERVER) {
+    const builds = Object.keys(JSON.parse(readFileSync(new URL("../e2e/builds.json", import.meta.url), "utf8")));
+    for (const version of builds) {
+        console.log(`== code-server ${version}`);
+        const run = spawnSync(process.execPath, [fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
+            stdio: "inherit",
+            env: { ...process.env, E2E_CODE_SERVER: version },
+        });
+        if (run.status !== 0) process.exitCode = 1;
+    }
+    process.exit();
+}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -44,14 +62,13 @@ async function activationTimes(page) {
 }
 
 const fx = makeFixtures();
-if (claudeJsonKib > 0) {
-    mkdirSync(join(fx.dirs.home, ".claude"));
-    const projects = {};
-    for (let i = 0; JSON.stringify(projects).length < claudeJsonKib * 1024; i++) {
-        projects[`/home/ana/src/project-${i}`] = { allowedTools: [], history: [{ display: "x".repeat(400) }] };
-    }
-    writeFileSync(join(fx.dirs.home, ".claude.json"), JSON.stringify({ numStartups: 12, projects }, null, 2));
-}
+// The program the extension finds: the stand-in, first on PATH.
+makeRealisticHome(fx.dirs.home, {
+    program: join(standinBinDir, "quillvane"),
+    claudeJsonBytes: claudeJsonMb * 1_000_000,
+    workspace: fx.dirs.workspace,
+    globalStorage: join(fx.dirs.userData, "User", "globalStorage"),
+});
 let server;
 let context;
 try {
@@ -74,8 +91,9 @@ try {
     const o = median(rows.map((r) => r.ours));
     const e = median(rows.map((r) => r.empty));
     console.log(`activation samples (ours/empty ms): ${rows.map((r) => `${r.ours}/${r.empty}`).join(" ")}`);
-    const claude = claudeJsonKib > 0 ? `, with a ${claudeJsonKib} KiB ~/.claude.json` : "";
-    console.log(`activation${claude}, median of ${samples}: ours ${o} ms, empty extension ${e} ms`);
+    console.log(
+        `activation over all ten clients, a ${claudeJsonMb} MB ~/.claude.json, median of ${samples}: ours ${o} ms, empty extension ${e} ms`,
+    );
     console.log(`ratio of medians: ${(o / Math.max(e, 1)).toFixed(2)} (goal at most 1.2)`);
 } finally {
     await context?.close();

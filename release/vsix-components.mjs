@@ -1,6 +1,6 @@
 // The npm packages the extension's bundles hold, from esbuild's metafile, each
 // with its licence text, the licence its manifest declares and the bundles
-// (extension/out/extension.js, extension/out/uninstall.js) it is in.
+// (extension/out/extension.js, extension/out/mcpShared.js, extension/out/uninstall.js) it is in.
 import fs from "node:fs";
 import { bundledPackageDirs, packageNotice } from "../extension/scripts/bundled-packages.mjs";
 

@@ -1,9 +1,12 @@
 // Bundles the runtime into out/extension.js and the uninstall script, which
-// the editor runs without its API, into out/uninstall.js. The licences of the
-// packages bundled into a file lead it: their notices must travel with every
-// copy, and the bundles are the only copies we ship. esbuild's account of what
-// went into both is kept beside them (out/extension.meta.json) for the
-// release's notices and bill of materials.
+// the editor runs without its API, into out/uninstall.js. The code both need
+// (src/mcp/mcpShared.ts and all it imports, the JSON and TOML parsers among it)
+// is bundled once, into out/mcpShared.js, and both load it from there: every
+// import of one of its modules in the other two bundles is pointed at it. The
+// licences of the packages bundled into a file lead it: their notices must
+// travel with every copy, and the bundles are the only copies we ship.
+// esbuild's account of what went into the three is kept beside them
+// (out/extension.meta.json) for the release's notices and bill of materials.
 import * as esbuild from "esbuild";
 import fs from "node:fs";
 import path from "node:path";
@@ -12,10 +15,11 @@ import { bundledPackageDirs, packageNotice } from "./bundled-packages.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const outdir = path.join(root, "out");
+const sharedEntry = "src/mcp/mcpShared.ts";
+const sharedModule = "./mcpShared.js";
 
-const result = await esbuild.build({
+const options = {
   absWorkingDir: root,
-  entryPoints: { extension: "src/extension.ts", uninstall: "src/mcp/uninstall.ts" },
   bundle: true,
   platform: "node",
   format: "cjs",
@@ -26,16 +30,71 @@ const result = await esbuild.build({
   metafile: true,
   write: false,
   outdir,
+};
+
+const shared = await esbuild.build({ ...options, entryPoints: { mcpShared: sharedEntry } });
+// The modules and packages it holds; the other bundles may import those its
+// entry exports from, and the names it exports, which esbuild lists for an
+// ES module only.
+const held = new Set(Object.keys(shared.metafile.outputs["out/mcpShared.js"].inputs));
+const exported = new Set(shared.metafile.inputs[sharedEntry].imports.map((i) => i.path));
+const { metafile: esmMetafile } = await esbuild.build({
+  ...options,
+  entryPoints: { mcpShared: sharedEntry },
+  format: "esm",
+  minify: false,
+});
+const exportedNames = esmMetafile.outputs["out/mcpShared.js"].exports;
+
+// An import that lands in the shared module is read as one small module that
+// re-exports from out/mcpShared.js all that it exports: esbuild then still
+// fails the build on an imported name it does not export.
+const useSharedModule = {
+  name: "use-shared-module",
+  setup(build) {
+    build.onResolve({ filter: /.*/ }, async (args) => {
+      if (args.pluginData === "inner" || args.kind === "entry-point") return undefined;
+      const resolved = await build.resolve(args.path, {
+        kind: args.kind,
+        importer: args.importer,
+        resolveDir: args.resolveDir,
+        pluginData: "inner",
+      });
+      if (resolved.external || resolved.errors.length > 0) return undefined;
+      const input = path.relative(root, resolved.path).split(path.sep).join("/");
+      if (!held.has(input)) return undefined;
+      if (!exported.has(input))
+        return {
+          errors: [{ text: `${input} is in ${sharedModule} but not exported from it: export it from ${sharedEntry}` }],
+        };
+      return { path: sharedModule, namespace: "shared" };
+    });
+    build.onLoad({ filter: /.*/, namespace: "shared" }, () => ({
+      contents: `export { ${exportedNames.join(", ")} } from "${sharedModule}";`,
+      loader: "js",
+    }));
+    build.onResolve({ filter: /.*/, namespace: "shared" }, () => ({ path: sharedModule, external: true }));
+  },
+};
+
+const users = await esbuild.build({
+  ...options,
+  entryPoints: { extension: "src/extension.ts", uninstall: "src/mcp/uninstall.ts" },
+  plugins: [useSharedModule],
 });
 
+const metafile = {
+  inputs: { ...shared.metafile.inputs, ...users.metafile.inputs },
+  outputs: { ...shared.metafile.outputs, ...users.metafile.outputs },
+};
 // The editor's API exists only inside the extension host.
-const uninstallImports = result.metafile.outputs["out/uninstall.js"].imports;
-if (uninstallImports.some((i) => i.path === "vscode"))
-  throw new Error("bundle: out/uninstall.js must not import vscode");
-
+for (const file of ["out/uninstall.js", "out/mcpShared.js"]) {
+  if (metafile.outputs[file].imports.some((i) => i.path === "vscode"))
+    throw new Error(`bundle: ${file} must not import vscode`);
+}
 fs.mkdirSync(outdir, { recursive: true });
-for (const { path: file, text } of result.outputFiles) {
-  const notices = bundledPackageDirs(result.metafile.outputs[path.relative(root, file)]).map((dir) => {
+for (const { path: file, text } of [...shared.outputFiles, ...users.outputFiles]) {
+  const notices = bundledPackageDirs(metafile.outputs[path.relative(root, file)]).map((dir) => {
     const { name, version, text } = packageNotice(root, dir);
     if (text.includes("*/")) throw new Error(`bundle: the licence of ${name} cannot stand in a comment`);
     return `${name} ${version}\n\n${text}`;
@@ -45,4 +104,4 @@ for (const { path: file, text } of result.outputFiles) {
     : "";
   fs.writeFileSync(file, banner + text);
 }
-fs.writeFileSync(path.join(outdir, "extension.meta.json"), JSON.stringify(result.metafile, null, 2) + "\n");
+fs.writeFileSync(path.join(outdir, "extension.meta.json"), JSON.stringify(metafile, null, 2) + "\n");

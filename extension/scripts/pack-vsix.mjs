@@ -2,7 +2,7 @@
 // Usage: node scripts/pack-vsix.mjs OUTPUT.vsix
 //
 // Rules of the archive:
-// - eight entries in a fixed order, all deflated, no directory entries, no comment;
+// - nine entries in a fixed order, all deflated, no directory entries, no comment;
 // - fixed timestamps and modes, so two builds on any machine and in any time zone
 //   give the same bytes;
 // - an output that already holds those bytes is left untouched, so whatever
@@ -14,6 +14,8 @@ import yazl from "yazl";
 import { contentTypesXml, vsixManifestXml } from "./vsix-manifests.mjs";
 
 const EXTENSION_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+// The module that both the runtime and the uninstall script load (scripts/bundle.mjs).
+const sharedModule = "out/mcpShared.js";
 
 // DOS timestamps hold local calendar fields, so the date is built from local
 // fields too: the stored bytes are then the same whatever the time zone. The
@@ -49,10 +51,9 @@ function vsixEntries(extensionDir) {
   const uninstall = /^node \.\/(\S+\.js)$/.exec(pkg.scripts?.["vscode:uninstall"] ?? "")?.[1];
   if (uninstall === undefined)
     throw new Error(`${path.join(extensionDir, "package.json")}: no "vscode:uninstall" script`);
-  const fromFolder = ["package.json", "icon.png", "readme.md", "LICENSE.txt", runtime, uninstall].map((name) => [
-    "extension/" + name,
-    name === "package.json" ? manifestBytes : readFile(path.join(extensionDir, name)),
-  ]);
+  const fromFolder = ["package.json", "icon.png", "readme.md", "LICENSE.txt", runtime, sharedModule, uninstall].map(
+    (name) => ["extension/" + name, name === "package.json" ? manifestBytes : readFile(path.join(extensionDir, name))],
+  );
   const manifest = ["extension.vsixmanifest", Buffer.from(vsixManifestXml(pkg), "utf8")];
   const contentTypes = [
     "[Content_Types].xml",

@@ -60,7 +60,14 @@ test("code-server installs the package and lists it as wrenfold.quillvane-ai@1.4
   );
 
   const installed = path.join(profile, "extensions", "wrenfold.quillvane-ai-1.4.0");
-  for (const name of ["icon.png", "readme.md", "LICENSE.txt", "out/extension.js", "out/uninstall.js"]) {
+  for (const name of [
+    "icon.png",
+    "readme.md",
+    "LICENSE.txt",
+    "out/extension.js",
+    "out/mcpShared.js",
+    "out/uninstall.js",
+  ]) {
     assert.ok(
       fs.readFileSync(path.join(installed, name)).equals(fs.readFileSync(path.join(EXTENSION_DIR, name))),
       name,

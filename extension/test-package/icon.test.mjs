@@ -17,19 +17,19 @@ function chunks(png) {
   return list;
 }
 
-// Undoes the per-row filters of a non-interlaced 8-bit RGBA image.
-function rgbaRows(idat, width, height) {
+// Undoes the per-row filters of a non-interlaced image of `bpp` bytes a pixel.
+function unfilteredRows(idat, width, height, bpp) {
   const raw = zlib.inflateSync(idat);
-  const stride = width * 4;
+  const stride = width * bpp;
   const rows = [];
   let previous = Buffer.alloc(stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
     for (let x = 0; x < stride; x++) {
-      const a = x >= 4 ? row[x - 4] : 0;
+      const a = x >= bpp ? row[x - bpp] : 0;
       const b = previous[x];
-      const c = x >= 4 ? previous[x - 4] : 0;
+      const c = x >= bpp ? previous[x - bpp] : 0;
       const p = a + b - c;
       const paeth =
         Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
@@ -47,8 +47,10 @@ function rgbaRows(idat, width, height) {
   return rows;
 }
 
-test("the icon is a 256 x 256, 8-bit RGBA, non-interlaced, fully opaque PNG", () => {
-  const png = fs.readFileSync(path.join(EXTENSION_DIR, "icon.png"));
+// The decoded [r, g, b, a] pixels of a non-interlaced 8-bit PNG, RGBA or with
+// a palette, after checking its header.
+function decodedPixels(file, colorType) {
+  const png = fs.readFileSync(file);
   assert.ok(png.subarray(0, 8).equals(PNG_SIGNATURE), "PNG signature");
   const list = chunks(png);
   assert.equal(list[0].type, "IHDR");
@@ -61,16 +63,45 @@ test("the icon is a 256 x 256, 8-bit RGBA, non-interlaced, fully opaque PNG", ()
       colorType: ihdr[9],
       interlace: ihdr[12],
     },
-    { width: 256, height: 256, bitDepth: 8, colorType: 6, interlace: 0 },
+    { width: 256, height: 256, bitDepth: 8, colorType, interlace: 0 },
   );
   assert.equal(list.at(-1).type, "IEND");
-
   const idat = Buffer.concat(list.filter((c) => c.type === "IDAT").map((c) => c.data));
-  const rows = rgbaRows(idat, 256, 256);
-  let translucent = 0;
-  for (const row of rows) for (let x = 3; x < row.length; x += 4) if (row[x] !== 255) translucent++;
-  assert.equal(translucent, 0, "pixels with alpha below 255");
-  // The corner is the navy background, not a transparent or white fill.
-  const [r, g, b] = rows[0];
-  assert.ok(r < 40 && g < 40 && b < 60 && b >= r, `corner colour ${r},${g},${b}`);
+  if (colorType === 6) {
+    const rows = unfilteredRows(idat, 256, 256, 4);
+    return rows.flatMap((row) => Array.from({ length: 256 }, (_, x) => [...row.subarray(x * 4, x * 4 + 4)]));
+  }
+  // Without a transparency chunk every palette entry is opaque.
+  assert.equal(list.filter((c) => c.type === "tRNS").length, 0, "no transparency chunk");
+  const palette = list.find((c) => c.type === "PLTE").data;
+  return unfilteredRows(idat, 256, 256, 1).flatMap((row) =>
+    [...row].map((i) => {
+      assert.ok(i * 3 < palette.length, `index ${i} is in the palette`);
+      return [...palette.subarray(i * 3, i * 3 + 3), 255];
+    }),
+  );
+}
+
+// The package's icon has a palette; Windows reads a PNG icon image of the
+// setup program only as 32-bit RGBA.
+const ICONS = [
+  { name: "the package's icon", file: path.join(EXTENSION_DIR, "icon.png"), colorType: 3 },
+  { name: "the setup program's icon", file: path.join(EXTENSION_DIR, "../installer/res/icon.png"), colorType: 6 },
+];
+
+for (const { name, file, colorType } of ICONS) {
+  test(`${name} is a 256 x 256, 8-bit, non-interlaced, fully opaque PNG (colour type ${colorType})`, () => {
+    const pixels = decodedPixels(file, colorType);
+    assert.equal(pixels.filter(([, , , a]) => a !== 255).length, 0, "pixels with alpha below 255");
+    // The corner is the navy background, not a transparent or white fill.
+    const [r, g, b] = pixels[0];
+    assert.ok(r < 40 && g < 40 && b < 60 && b >= r, `corner colour ${r},${g},${b}`);
+  });
+}
+
+test("the package's icon is the setup program's picture, but for a few edge pixels in a near colour", () => {
+  const [indexed, rgba] = ICONS.map(({ file, colorType }) => decodedPixels(file, colorType));
+  const distances = indexed.map((p, i) => Math.hypot(...p.map((v, c) => v - rgba[i][c])));
+  assert.ok(distances.filter((d) => d > 0).length <= 256 * 256 * 0.002, "at most 0.2 % of the pixels differ");
+  assert.ok(Math.max(...distances) <= 32, `largest colour distance ${Math.max(...distances)}`);
 });

@@ -15,6 +15,7 @@ export const PACKAGE_FILES = [
   "readme.md",
   "LICENSE.txt",
   "out/extension.js",
+  "out/mcpShared.js",
   "out/uninstall.js",
 ];
 

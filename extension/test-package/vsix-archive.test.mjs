@@ -22,6 +22,7 @@ const ENTRY_NAMES = [
   "extension/readme.md",
   "extension/LICENSE.txt",
   "extension/out/extension.js",
+  "extension/out/mcpShared.js",
   "extension/out/uninstall.js",
 ];
 
@@ -72,7 +73,7 @@ const GALLERY_MANIFEST = [
 const DOS_DATE = (0 << 9) | (1 << 5) | 1;
 const DOS_TIME = 0;
 
-test("the packed VSIX holds the eight entries in order, deflated, with fixed stamps and modes", async (t) => {
+test("the packed VSIX holds the nine entries in order, deflated, with fixed stamps and modes", async (t) => {
   const output = path.join(tempDir(t), "package.vsix");
   const run = runPacker([output]);
   assert.equal(run.status, 0, run.stderr);
@@ -166,13 +167,34 @@ test("the usage is printed when the output is not given", () => {
   assert.equal(run.stderr, "pack-vsix: usage: pack-vsix.mjs OUTPUT.vsix\n");
 });
 
-test("the packed bundle carries the licence of the library bundled into it", async (t) => {
+test("the packed bundle carries the licences of the libraries bundled into it", async (t) => {
   const output = path.join(tempDir(t), "package.vsix");
   const run = runPacker([output]);
   assert.equal(run.status, 0, run.stderr);
   const { entries } = await readVsix(fs.readFileSync(output));
-  const bundle = entries.find((e) => e.name === "extension/out/extension.js").data.toString("utf8");
-  const licence = fs.readFileSync(path.join(EXTENSION_DIR, "node_modules/jsonc-parser/LICENSE.md"), "utf8").trim();
-  assert.ok(bundle.includes(licence), "jsonc-parser's MIT notice is in the bundle");
-  assert.ok(bundle.includes("jsonc-parser 3.3.1"));
+  const bundle = entries.find((e) => e.name === "extension/out/mcpShared.js").data.toString("utf8");
+  for (const [name, licenceFile] of [
+    ["jsonc-parser 3.3.1", "node_modules/jsonc-parser/LICENSE.md"],
+    ["smol-toml 1.9.1", "node_modules/smol-toml/LICENSE"],
+  ]) {
+    const licence = fs.readFileSync(path.join(EXTENSION_DIR, licenceFile), "utf8").trim();
+    assert.ok(bundle.startsWith("/*! Bundled third-party software and its licences:"), "the notices lead it");
+    assert.ok(bundle.includes(`${name}\n\n${licence}`), `${name} and its notice are in the bundle`);
+  }
+});
+
+test("every module a packed bundle loads from beside it is in the package", async (t) => {
+  const output = path.join(tempDir(t), "package.vsix");
+  const run = runPacker([output]);
+  assert.equal(run.status, 0, run.stderr);
+  const { entries } = await readVsix(fs.readFileSync(output));
+  const names = entries.map((e) => e.name);
+  const loaded = entries
+    .filter((e) => e.name.endsWith(".js"))
+    .flatMap((e) => [...e.data.toString("utf8").matchAll(/require\("(\.[^"]*)"\)/g)].map((m) => [e.name, m[1]]));
+  assert.deepEqual(loaded, [
+    ["extension/out/extension.js", "./mcpShared.js"],
+    ["extension/out/uninstall.js", "./mcpShared.js"],
+  ]);
+  for (const [bundle, module] of loaded) assert.ok(names.includes(path.posix.join(path.posix.dirname(bundle), module)));
 });

@@ -10,6 +10,7 @@ const PACKAGE_ENTRIES = [
   "extension/readme.md",
   "extension/LICENSE.txt",
   "extension/out/extension.js",
+  "extension/out/mcpShared.js",
   "extension/out/uninstall.js",
 ];
 
