@@ -7,6 +7,7 @@
 export * from "./removal";
 export * from "./registrationRecord";
 export * from "./clientConfigFile";
+export * from "./registrationLock";
 export * from "./core/entryFormats";
 export * from "./core/recordLocation";
 export * from "../core/homeFolder";
