@@ -92,7 +92,9 @@ test(
     ]);
     assert.deepStrictEqual(fs.readFileSync(log, "utf8").split("\n"), [home, "tool", "install", "quillvane-ai", ""]);
     assert.strictEqual(statusTooltip(), "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)");
-    await waitFor("the registration pass", () => output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`));
+    await waitFor("the registration pass", () =>
+      output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`),
+    );
     assert.strictEqual(fake.recorded.progress[0].title, `QuillVane: Checking ${installed}…`);
     assert.strictEqual(listAgain, 1, "the editor's MCP list is asked again");
     extension.deactivate();
@@ -286,7 +288,9 @@ test("Locate…: the stand-in answers; it is kept in the user's settings and reg
   assert.strictEqual(fake.settings.user["quillvane.binaryPath"], standIn);
   assert.strictEqual(fake.settings.workspace["quillvane.binaryPath"], undefined);
   assert.strictEqual(statusTooltip(), "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)");
-  await waitFor("the registration pass", () => output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`));
+  await waitFor("the registration pass", () =>
+    output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`),
+  );
   extension.deactivate();
 });
 

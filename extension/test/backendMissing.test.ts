@@ -70,7 +70,9 @@ test("not found: warning colours, the install row first; both follow quillvane.b
   assert.deepStrictEqual(statusBar(), ["$(circuit-board) QuillVane", normalTooltip, undefined]);
   assert.ok(!(await quickMenuLabels()).includes(installRow));
   // A quiet registration pass ran on the change.
-  await waitFor("the registration pass", () => output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`));
+  await waitFor("the registration pass", () =>
+    output.lines.includes(`[QuillVane] Auto-registered MCP server in: ${path.join(home, ".cursor", "mcp.json")}`),
+  );
   assert.deepStrictEqual(
     messages().filter((m) => m !== backendMissingText),
     [],

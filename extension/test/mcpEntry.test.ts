@@ -189,11 +189,7 @@ test("a large file in any layout comes out as JSON.stringify lays it out, our en
     };
   }
   const document = { numStartups: 3, projects, mcpServers: { other: { command: "x", args: [] } } };
-  const expected = JSON.stringify(
-    { ...document, mcpServers: { ...document.mcpServers, quillvane: entry } },
-    null,
-    2,
-  );
+  const expected = JSON.stringify({ ...document, mcpServers: { ...document.mcpServers, quillvane: entry } }, null, 2);
   const layouts = {
     "already laid out": JSON.stringify(document, null, 2),
     "with a final line break": JSON.stringify(document, null, 2) + "\n",

@@ -135,7 +135,8 @@ function readRegularBytes(target: string): { bytes: Buffer; mode: number; stamp:
   try {
     const stat = fs.fstatSync(fd, { bigint: true });
     if (!stat.isFile()) throw new Error("not a regular file");
-    if (stat.size > maxConfigBytes) throw new Error(`too large: ${mebibytes(Number(stat.size))}, over the ${mebibytes(maxConfigBytes)} limit`);
+    if (stat.size > maxConfigBytes)
+      throw new Error(`too large: ${mebibytes(Number(stat.size))}, over the ${mebibytes(maxConfigBytes)} limit`);
     return { bytes: readAtMost(fd, maxConfigBytes), mode: Number(stat.mode) & 0o7777, stamp: stampOf(stat) };
   } finally {
     fs.closeSync(fd);

@@ -94,7 +94,8 @@ export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, 
     return refuse(`${(error as Error).message}.`);
   }
   if (!lock) {
-    if (quiet) output.appendLine("[QuillVane] Not registering the MCP server now: another editor window is registering it.");
+    if (quiet)
+      output.appendLine("[QuillVane] Not registering the MCP server now: another editor window is registering it.");
     else refuse(`another editor window was still registering it after ${userWaitSeconds} seconds.`);
     return;
   }
@@ -368,18 +369,22 @@ class RecordFailure extends Error {
 // not as remembered.
 class SeenFiles {
   changed = false;
-  readonly files: Record<string, SeenFile> = {};
+  private readonly seen = new Map<string, SeenFile>();
 
   constructor(earlier: Record<string, SeenFile>) {
     for (const [file, seen] of Object.entries(earlier)) {
-      if (fs.existsSync(file)) this.files[file] = seen;
+      if (fs.existsSync(file)) this.seen.set(file, seen);
       else this.changed = true;
     }
   }
 
+  get files(): Record<string, SeenFile> {
+    return Object.fromEntries(this.seen);
+  }
+
   // The file stands as it did when it held our entry naming `command`.
   unchanged(file: string, command: string): boolean {
-    const before = this.files[file];
+    const before = this.seen.get(file);
     if (before?.command !== command) return false;
     let now: FileStamp | undefined;
     try {
@@ -391,14 +396,10 @@ class SeenFiles {
   }
 
   remember(file: string, seen: SeenFile | undefined): void {
-    const before = this.files[file];
-    if (seen === undefined) {
-      if (before === undefined) return;
-      delete this.files[file];
-    } else {
-      if (before && isDeepStrictEqual(before, seen)) return;
-      this.files[file] = seen;
-    }
+    const before = this.seen.get(file);
+    if (isDeepStrictEqual(before, seen)) return;
+    if (seen === undefined) this.seen.delete(file);
+    else this.seen.set(file, seen);
     this.changed = true;
   }
 }

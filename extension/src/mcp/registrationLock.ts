@@ -37,7 +37,7 @@ export async function acquireRegistrationLock(
   try {
     fs.mkdirSync(path.dirname(lockPath), { recursive: true });
   } catch (error) {
-    throw new Error(`lock ${lockPath}: ${(error as Error).message}`);
+    throw new Error(`lock ${lockPath}: ${(error as Error).message}`, { cause: error });
   }
   for (;;) {
     if (tryToTake(lockPath, owner)) return holding(lockPath, owner, staleMs);
@@ -52,7 +52,7 @@ function tryToTake(lockPath: string, owner: Owner): boolean {
     fs.mkdirSync(lockPath);
   } catch (error) {
     if ((error as NodeJS.ErrnoException).code === "EEXIST") return false;
-    throw new Error(`lock ${lockPath}: ${(error as Error).message}`);
+    throw new Error(`lock ${lockPath}: ${(error as Error).message}`, { cause: error });
   }
   fs.writeFileSync(path.join(lockPath, ownerFile), JSON.stringify(owner));
   return true;

@@ -7,10 +7,7 @@ import { acquireRegistrationLock, RegistrationLock } from "./registrationLock";
 
 export const userWaitSeconds = 30;
 
-export async function waitForRegistrationLock(
-  lockPath: string,
-  quiet: boolean,
-): Promise<RegistrationLock | undefined> {
+export async function waitForRegistrationLock(lockPath: string, quiet: boolean): Promise<RegistrationLock | undefined> {
   if (quiet) return acquireRegistrationLock(lockPath, 3_000);
   const lock = await acquireRegistrationLock(lockPath, 0);
   if (lock) return lock;

@@ -27,4 +27,6 @@ async function uninstall(): Promise<void> {
   }
 }
 
-uninstall().catch((error: Error) => log(`[QuillVane] Could not remove the MCP registration: ${error.message}`));
+uninstall().catch((error: unknown) =>
+  log(`[QuillVane] Could not remove the MCP registration: ${(error as Error).message}`),
+);
