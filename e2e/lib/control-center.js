@@ -39,6 +39,7 @@ export async function mcpRows(view) {
 // which this is evaluated, is not bound by it.
 export async function axeResults(view) {
     await view.evaluate(axeSource);
+    /* global document -- the function runs in the page */
     const results = await view.evaluate(() => globalThis.axe.run(document));
     const lines = (list) =>
         list.flatMap((v) =>

@@ -133,6 +133,7 @@ describe("Control Center with the backend", () => {
                 await s.link.call("setConfig", { key: "workbench.colorTheme", value: theme });
                 // The page takes the theme's colours once the editor has sent them.
                 await waitFor(`the page in ${theme}`, async () => {
+                    /* global document -- the function runs in the page */
                     const kind = await view.evaluate(() => document.body.className);
                     const want = { Dark: "vscode-dark", Light: "vscode-light", High: "vscode-high-contrast" };
                     return kind.split(/\s+/).includes(want[theme.split(" ")[1]]);
