@@ -344,8 +344,8 @@ describe("QuillVane in code-server", () => {
         const body = await view.locator("body").innerText();
         for (const text of [
             "< 1,200 Tokens",
+            "Backend:",
             "Hardware:",
-            "RTX 3050 (4GB)",
             "CPG Graph:",
             "In-Memory AST",
             "Token Budget:",
@@ -355,7 +355,8 @@ describe("QuillVane in code-server", () => {
         ]) {
             assert.ok(body.includes(text), `card shows ${text}`);
         }
-        const buttons = view.locator("button");
+        // The five actions, after the MCP list's own two buttons.
+        const buttons = view.locator("main > button");
         assert.deepEqual(
             (await buttons.allInnerTexts()).map((b) => b.trim()),
             [
@@ -387,7 +388,7 @@ describe("QuillVane in code-server", () => {
                 badge: style(q(".badge")).backgroundColor,
                 badgeTheme: themed("--vscode-badge-background", "background-color"),
                 values: [...document.querySelectorAll(".meta-val")].map((v) => style(v).fontFamily),
-                buttons: [...document.querySelectorAll("button")].map((b) => [
+                buttons: [...document.querySelectorAll("main > button")].map((b) => [
                     style(b).backgroundColor,
                     style(b).color,
                 ]),
@@ -399,14 +400,14 @@ describe("QuillVane in code-server", () => {
                     themed("--vscode-button-secondaryBackground", "background-color"),
                     themed("--vscode-button-secondaryForeground", "color"),
                 ],
-                widths: [...document.querySelectorAll("button")].map((b) => b.getBoundingClientRect().width),
+                widths: [...document.querySelectorAll("main > button")].map((b) => b.getBoundingClientRect().width),
                 cardWidth: q(".card").getBoundingClientRect().width,
             };
         });
         assert.deepEqual(looks.text, looks.theme);
         assert.equal(looks.title, looks.link);
         assert.equal(looks.badge, looks.badgeTheme);
-        assert.deepEqual(looks.values, Array(4).fill("monospace"));
+        assert.deepEqual(looks.values, Array(5).fill("monospace"));
         assert.notDeepEqual(looks.primary, looks.secondary, "the theme tells the two button styles apart");
         assert.deepEqual(looks.buttons, [looks.primary, ...Array(4).fill(looks.secondary)]);
         assert.ok(

@@ -1,143 +1,200 @@
-// The Control Center sidebar view: a fixed summary card and five buttons that
-// run the same actions as their commands.
+// The Control Center sidebar view: what this machine has (the backend, the
+// hardware, the token budget, the AI clients that have our MCP server), and
+// buttons that run the same actions as their commands.
+import { randomBytes } from "crypto";
+import * as fs from "fs";
+import * as path from "path";
 import * as vscode from "vscode";
-import { checkHardwareHealth } from "./hardwareHealth";
+import { checkBackend } from "./backend/backendCheck";
+import { getQuillvaneBin } from "./backend/backendLocation";
+import { onDidChangeBackend, onDidRegisterQuietly } from "./backendChanges";
+import { BackendView, McpRowView, pageHtml, pageParts } from "./core/controlCenterPage";
+import { displayPath } from "./core/displayPath";
+import { homeFolder } from "./core/homeFolder";
+import { groupedTokenBudget } from "./core/tokenBudget";
+import { checkHardwareHealth, lastHardware, onDidChangeHardware, readHardware } from "./hardwareHealth";
+import { mcpCandidates } from "./mcp/core/candidates";
+import { registrationRecordPath } from "./mcp/core/recordLocation";
 import { autoConfigureAIEnvironments } from "./mcp/registration";
+import { RegistrationReader } from "./mcp/registrationStates";
+import { removeMCPRegistration } from "./mcp/removalCommand";
+import { hasMcpServerApi } from "./mcp/serverApi";
 import { repairIssue } from "./repair";
 import { sliceActiveFile } from "./slicing";
 
 export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
+  private view: vscode.WebviewView | undefined;
+  private backend: BackendView = { kind: "missing" };
+  // The program the last check was for; null before the first.
+  private checkedProgram: string | undefined | null = null;
+  private checks = 0;
+  private rows: McpRowView[] | undefined;
+  private readonly reader = new RegistrationReader();
+  private reading = false;
+  private readRequests = 0;
+
   constructor(
     private readonly _extensionUri: vscode.Uri,
     private readonly _output: vscode.OutputChannel,
+    // This extension's global storage folder, beside which Cline keeps its file.
+    private readonly _globalStorage?: string,
   ) {}
 
   resolveWebviewView(webviewView: vscode.WebviewView): void {
-    webviewView.webview.options = { enableScripts: true, localResourceRoots: [this._extensionUri] };
-    webviewView.webview.html = this._getHtmlForWebview();
-    webviewView.webview.onDidReceiveMessage(async (message) => {
-      const type = (message as { type?: unknown } | null)?.type;
-      switch (type) {
-        case "slice":
-          await sliceActiveFile(this._output);
-          break;
-        case "copy":
-          await sliceActiveFile(this._output, true);
-          break;
-        case "health":
-          await checkHardwareHealth(this._output);
-          break;
-        case "repair":
-          await repairIssue(this._output);
-          break;
-        case "mcp":
-          await autoConfigureAIEnvironments(this._output);
-          break;
-      }
+    this.view = webviewView;
+    const webview = webviewView.webview;
+    webview.options = { enableScripts: true, localResourceRoots: [this._extensionUri] };
+    webview.html = this._getHtmlForWebview();
+    const subscriptions = [
+      webview.onDidReceiveMessage((message) => this.receive(message)),
+      webviewView.onDidChangeVisibility(() => {
+        if (webviewView.visible) this.shown();
+      }),
+      // A new setting, Install or Locate…: the program may be another, or a new version.
+      onDidChangeBackend(() => {
+        if (webviewView.visible) this.check(getQuillvaneBin());
+      }),
+      onDidChangeHardware(() => this.post()),
+      onDidRegisterQuietly(() => this.readRegistrations()),
+      vscode.workspace.onDidChangeConfiguration((event) => {
+        if (event.affectsConfiguration("quillvane.tokenBudget")) this.post();
+      }),
+    ];
+    webviewView.onDidDispose(() => {
+      for (const s of subscriptions) s.dispose();
+      if (this.view === webviewView) this.view = undefined;
     });
+    this.shown();
   }
 
   _getHtmlForWebview(): string {
-    return `<!DOCTYPE html>
-<html lang="en">
-<head>
-  <meta charset="UTF-8">
-  <meta name="viewport" content="width=device-width, initial-scale=1.0">
-  <title>QuillVane Control Center</title>
-  <style>
-    body {
-      font-family: var(--vscode-font-family);
-      color: var(--vscode-foreground);
-      padding: 12px;
-      font-size: 13px;
+    return pageHtml(randomBytes(16).toString("hex"), this.parts());
+  }
+
+  private async receive(message: unknown): Promise<void> {
+    const type = (message as { type?: unknown } | null)?.type;
+    switch (type) {
+      case "slice":
+        await sliceActiveFile(this._output);
+        break;
+      case "copy":
+        await sliceActiveFile(this._output, true);
+        break;
+      case "health":
+        await checkHardwareHealth(this._output);
+        break;
+      case "repair":
+        await repairIssue(this._output);
+        break;
+      case "mcp":
+      case "register":
+        await autoConfigureAIEnvironments(this._output);
+        this.readRegistrations();
+        break;
+      case "remove":
+        await removeMCPRegistration(this._output);
+        this.readRegistrations();
+        break;
+      case "install":
+        await vscode.commands.executeCommand("quillvane.installBackend");
+        break;
+      case "locate":
+        await vscode.commands.executeCommand("quillvane.locateBackend");
+        break;
     }
-    .header {
-      display: flex;
-      align-items: center;
-      gap: 8px;
-      margin-bottom: 16px;
-      border-bottom: 1px solid var(--vscode-sideBarSectionHeader-border);
-      padding-bottom: 8px;
+  }
+
+  // The program is checked when the view is first shown and when another is
+  // found; the clients' files are read each time.
+  private shown(): void {
+    const program = getQuillvaneBin();
+    if (this.checkedProgram === null || program !== this.checkedProgram) this.check(program);
+    this.readRegistrations();
+  }
+
+  // Starts the program as an MCP server for its version and, while the
+  // hardware is unknown, has it report that too.
+  private check(program: string | undefined): void {
+    this.checkedProgram = program;
+    const check = ++this.checks;
+    if (program === undefined) {
+      this.backend = { kind: "missing" };
+      this.post();
+      return;
     }
-    .title {
-      font-size: 14px;
-      font-weight: 600;
-      color: var(--vscode-textLink-foreground);
-    }
-    .badge {
-      background: var(--vscode-badge-background);
-      color: var(--vscode-badge-foreground);
-      padding: 2px 6px;
-      border-radius: 10px;
-      font-size: 11px;
-    }
-    .card {
-      background: var(--vscode-editor-background);
-      border: 1px solid var(--vscode-widget-border);
-      border-radius: 6px;
-      padding: 10px;
-      margin-bottom: 12px;
-    }
-    .meta-row {
-      display: flex;
-      justify-content: space-between;
-      margin: 4px 0;
-      font-size: 12px;
-    }
-    .meta-val {
-      font-family: monospace;
-      color: var(--vscode-textPreformat-foreground);
-    }
-    .btn {
-      width: 100%;
-      background: var(--vscode-button-background);
-      color: var(--vscode-button-foreground);
-      border: none;
-      border-radius: 4px;
-      padding: 8px 12px;
-      margin-top: 6px;
-      font-weight: 500;
-      cursor: pointer;
-      display: flex;
-      align-items: center;
-      justify-content: center;
-      gap: 6px;
-    }
-    .btn:hover {
-      background: var(--vscode-button-hoverBackground);
-    }
-    .btn-secondary {
-      background: var(--vscode-button-secondaryBackground);
-      color: var(--vscode-button-secondaryForeground);
-    }
-    .btn-secondary:hover {
-      background: var(--vscode-button-secondaryHoverBackground);
-    }
-  </style>
-</head>
-<body>
-  <div class="header">
-    <span class="title">QuillVane Engine</span>
-    <span class="badge">&lt; 1,200 Tokens</span>
-  </div>
-  <div class="card">
-    <div class="meta-row"><span>Hardware:</span><span class="meta-val">RTX 3050 (4GB)</span></div>
-    <div class="meta-row"><span>CPG Graph:</span><span class="meta-val">In-Memory AST</span></div>
-    <div class="meta-row"><span>Token Budget:</span><span class="meta-val">1,200 max</span></div>
-    <div class="meta-row"><span>Daemon:</span><span class="meta-val">0 (Serverless)</span></div>
-  </div>
-  <button class="btn" onclick="send('slice')">⚡ Slice Active File Context</button>
-  <button class="btn btn-secondary" onclick="send('copy')">📋 Copy Sliced Context</button>
-  <button class="btn btn-secondary" onclick="send('repair')">🛠️ Autonomous Bug Repair</button>
-  <button class="btn btn-secondary" onclick="send('health')">📊 GPU &amp; VRAM Status</button>
-  <button class="btn btn-secondary" onclick="send('mcp')">🔌 Setup MCP Config</button>
-  <script>
-    const vscode = acquireVsCodeApi();
-    function send(type) {
-      vscode.postMessage({ type: type });
-    }
-  </script>
-</body>
-</html>`;
+    const shown = displayPath(program, homeFolder(process.env), process.platform);
+    this.backend = { kind: "checking", path: shown };
+    this.post();
+    void checkBackend(program).then((answer) => {
+      // A later check speaks for a later program.
+      if (check !== this.checks) return;
+      this.backend = answer.ok
+        ? { kind: "answered", path: shown, version: answer.version }
+        : { kind: "failed", path: shown, reason: answer.reason };
+      this.post();
+    });
+    if (lastHardware() === undefined) void readHardware(this._output, program);
+  }
+
+  // One read at a time; requests during a read make one more read after it.
+  private readRegistrations(): void {
+    this.readRequests++;
+    if (this.reading) return;
+    this.reading = true;
+    void (async () => {
+      try {
+        for (;;) {
+          const requests = this.readRequests;
+          this.rows = await this.readRows();
+          this.post();
+          if (requests === this.readRequests) break;
+        }
+      } catch (error) {
+        this._output.appendLine(`[QuillVane] Could not read the MCP registrations: ${(error as Error).message}`);
+      } finally {
+        this.reading = false;
+      }
+    })();
+  }
+
+  private async readRows(): Promise<McpRowView[]> {
+    const program = getQuillvaneBin();
+    const folders = vscode.workspace.workspaceFolders;
+    const candidates = mcpCandidates({
+      platform: process.platform,
+      env: process.env,
+      workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
+      packages: await windowsPackages(process.env.LOCALAPPDATA),
+      globalStorage: this._globalStorage,
+      // With no program found, an entry is judged against the bare name.
+      program: program ?? "quillvane",
+    });
+    const record = registrationRecordPath({ platform: process.platform, env: process.env });
+    const { rows, inWorkspaceFile } = await this.reader.read(candidates, record);
+    if (!hasMcpServerApi(vscode.version)) return rows;
+    let state = "Listed";
+    if (inWorkspaceFile) state = "Not listed (in .vscode/mcp.json)";
+    else if (program === undefined) state = "Not listed (quillvane not found)";
+    return [...rows, { name: "VS Code (editor list)", state, tooltip: "The editor's own MCP server list" }];
+  }
+
+  private parts() {
+    const budget = groupedTokenBudget(vscode.workspace.getConfiguration("quillvane").get("tokenBudget", 1200));
+    return pageParts({ backend: this.backend, hardware: lastHardware(), budget }, this.rows);
+  }
+
+  private post(): void {
+    void this.view?.webview.postMessage({ type: "parts", ...this.parts() });
+  }
+}
+
+// The names in %LOCALAPPDATA%\Packages on Windows, where packaged Claude
+// Desktop keeps its file; none elsewhere, or when it cannot be listed.
+async function windowsPackages(localAppData: string | undefined): Promise<string[]> {
+  if (process.platform !== "win32" || !localAppData) return [];
+  try {
+    return await fs.promises.readdir(path.join(localAppData, "Packages"));
+  } catch {
+    return [];
   }
 }

@@ -22,6 +22,7 @@ import {
 
 const extension = require("../src/extension") as Extension;
 import { backendMissingText } from "../src/backend/backendMissing";
+import { fakeWebviewView } from "./support/webviewView";
 
 const normalTooltip = "QuillVane: In-Memory AST Context Slicer (<1,200 Tokens)";
 const missingTooltip = "QuillVane: the quillvane tool was not found";
@@ -181,16 +182,9 @@ function postToControlCenter(type: string): Promise<unknown> {
   const provider = fake.recorded.providers.get("quillvane.controlCenter") as {
     resolveWebviewView(view: unknown): void;
   };
-  let listener: (message: unknown) => Promise<unknown> = () => Promise.resolve();
-  provider.resolveWebviewView({
-    webview: {
-      onDidReceiveMessage(l: (message: unknown) => Promise<unknown>) {
-        listener = l;
-        return { dispose() {} };
-      },
-    },
-  });
-  return listener({ type });
+  const view = fakeWebviewView();
+  provider.resolveWebviewView(view.view);
+  return view.post({ type });
 }
 
 test("an action with the tool missing shows the error with Install and Locate…, and starts nothing", async () => {

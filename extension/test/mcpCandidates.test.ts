@@ -235,3 +235,44 @@ test("each client's folder, format, servers key and entry; the variables that mo
     }
   }
 });
+
+test("each candidate carries its client's name; every packaged Claude Desktop is the Store's", () => {
+  const names = (platform: NodeJS.Platform, env: Record<string, string>, packages: string[] = []) =>
+    mcpCandidates({
+      platform,
+      env,
+      workspaceRoot: platform === "win32" ? "D:\\src\\app" : "/srv/app",
+      packages,
+      globalStorage:
+        platform === "win32"
+          ? "C:\\Users\\ana\\AppData\\Roaming\\Code\\User\\globalStorage\\wrenfold.quillvane-ai"
+          : "/home/ana/.config/Code/User/globalStorage/wrenfold.quillvane-ai",
+      program: "quillvane",
+    }).map((c) => c.name);
+  const rest = [
+    "Cursor",
+    "Cursor (workspace)",
+    "VS Code (workspace)",
+    "Claude Code",
+    "Codex",
+    "Gemini CLI",
+    "Windsurf",
+    "Cline",
+    "Cline (extension)",
+    "LM Studio",
+  ];
+  assert.deepStrictEqual(names("linux", { HOME: "/home/ana" }), ["Claude Desktop", ...rest]);
+  assert.deepStrictEqual(names("darwin", { HOME: "/Users/ana" }), ["Claude Desktop", ...rest]);
+  assert.deepStrictEqual(
+    names(
+      "win32",
+      {
+        USERPROFILE: "C:\\Users\\ana",
+        APPDATA: "C:\\Users\\ana\\AppData\\Roaming",
+        LOCALAPPDATA: "C:\\Users\\ana\\AppData\\Local",
+      },
+      ["Claude_pzs8sxrjxfjjc", "Claude_zz"],
+    ),
+    ["Claude Desktop", "Claude Desktop (Store)", "Claude Desktop (Store)", ...rest],
+  );
+});

@@ -21,3 +21,10 @@ export function hardwareFields(text: string): HardwareFields {
     vram: findField(text, "VRAM:") ?? "Active",
   };
 }
+
+// The device and video memory joined for the Control Center ("NVIDIA GeForce
+// RTX 4070, 12.0 GB"); undefined when the report names neither.
+export function hardwareSummary(text: string): string | undefined {
+  const found = [findField(text, "Device:"), findField(text, "VRAM:")].filter((value) => value);
+  return found.length > 0 ? found.join(", ") : undefined;
+}

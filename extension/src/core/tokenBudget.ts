@@ -8,3 +8,9 @@ export const tokenBudgetRefusal = "QuillVane: quillvane.tokenBudget must be a po
 export function tokenBudget(value: unknown): string | undefined {
   return typeof value === "number" && Number.isSafeInteger(value) && value > 0 ? String(value) : undefined;
 }
+
+// The budget as the Control Center shows it, grouped by commas in thousands
+// ("1,200"); undefined when the tool would refuse it.
+export function groupedTokenBudget(value: unknown): string | undefined {
+  return tokenBudget(value)?.replace(/\B(?=(\d{3})+$)/g, ",");
+}

@@ -2,13 +2,13 @@
 // have the API for it. The definition lives in the editor's memory only, never
 // in a settings file, so it can name the program by the absolute path found on
 // this machine without that path reaching other machines through sync.
-import { parse } from "jsonc-parser";
 import * as path from "path";
 import * as vscode from "vscode";
 import { getQuillvaneBin } from "../backend/backendLocation";
 import { onDidChangeBackend } from "../backendChanges";
 import { reportBackendMissing } from "../backend/backendMissing";
 import { openConfigFile } from "./clientConfigFile";
+import { holdsOurServer } from "./core/editorListFile";
 import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
 import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./serverApi";
 
@@ -75,25 +75,16 @@ function resolve(server: McpStdioServerDefinition): McpStdioServerDefinition | u
   return server;
 }
 
-// Whether the first workspace folder's .vscode/mcp.json already has a
-// "quillvane" server, which the editor lists from that file. The editor allows
-// comments and trailing commas there; a file that cannot be read holds none.
+// Whether the first workspace folder's .vscode/mcp.json already lists our
+// server; a file that cannot be read lists none.
 function inWorkspaceFile(): boolean {
   const folder = vscode.workspace.workspaceFolders?.[0];
   if (!folder) return false;
   // Read as the registration pass reads it: a repository may put a FIFO or a
   // link out of the workspace there, and a blocked read would hang the host.
-  let text: string | undefined;
   try {
-    text = openConfigFile(path.join(folder.uri.fsPath, workspaceFile), folder.uri.fsPath).text;
+    return holdsOurServer(openConfigFile(path.join(folder.uri.fsPath, workspaceFile), folder.uri.fsPath).text);
   } catch {
     return false;
   }
-  if (text === undefined) return false;
-  const root: unknown = parse(text, undefined, { allowTrailingComma: true });
-  return isRecord(root) && isRecord(root.servers) && Object.prototype.hasOwnProperty.call(root.servers, "quillvane");
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }

@@ -5,6 +5,8 @@ import { homeFolder } from "../../core/homeFolder";
 export type EntryFormat = "json" | "toml";
 
 export interface McpCandidate {
+  // The client as the user knows it.
+  name: string;
   path: string;
   // The folder whose presence means the client is installed; we never create it.
   folder: string;
@@ -64,7 +66,13 @@ export function mcpCandidates({
 }: CandidateEnvironment): McpCandidate[] {
   const paths = platform === "win32" ? path.win32 : path.posix;
   const home = homeFolder(env);
-  const json = (file: string, entry = clientEntry(program), folder = paths.dirname(file)): McpCandidate => ({
+  const json = (
+    name: string,
+    file: string,
+    entry = clientEntry(program),
+    folder = paths.dirname(file),
+  ): McpCandidate => ({
+    name,
     path: file,
     folder,
     format: "json",
@@ -73,27 +81,33 @@ export function mcpCandidates({
   });
   const candidates: McpCandidate[] = [];
   if (platform === "win32") {
-    if (env.APPDATA) candidates.push(json(paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
+    if (env.APPDATA)
+      candidates.push(json("Claude Desktop", paths.join(env.APPDATA, "Claude", "claude_desktop_config.json")));
     if (env.LOCALAPPDATA) {
       const claudePackages = packages.filter((name) => name.toLowerCase().startsWith("claude_")).sort();
       for (const name of claudePackages) {
         const folder = paths.join(env.LOCALAPPDATA, "Packages", name, "LocalCache", "Roaming", "Claude");
-        candidates.push(json(paths.join(folder, "claude_desktop_config.json")));
+        candidates.push(json("Claude Desktop (Store)", paths.join(folder, "claude_desktop_config.json")));
       }
     }
   } else if (home && platform === "darwin") {
-    candidates.push(json(paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json")));
+    candidates.push(
+      json(
+        "Claude Desktop",
+        paths.join(home, "Library", "Application Support", "Claude", "claude_desktop_config.json"),
+      ),
+    );
   } else if (home) {
-    candidates.push(json(paths.join(home, ".config", "Claude", "claude_desktop_config.json")));
+    candidates.push(json("Claude Desktop", paths.join(home, ".config", "Claude", "claude_desktop_config.json")));
   }
-  if (home) candidates.push(json(paths.join(home, ".cursor", "mcp.json")));
+  if (home) candidates.push(json("Cursor", paths.join(home, ".cursor", "mcp.json")));
   if (workspaceRoot !== undefined) {
     candidates.push({
-      ...json(paths.join(workspaceRoot, ".cursor", "mcp.json"), clientEntry(bareName)),
+      ...json("Cursor (workspace)", paths.join(workspaceRoot, ".cursor", "mcp.json"), clientEntry(bareName)),
       within: workspaceRoot,
     });
     candidates.push({
-      ...json(paths.join(workspaceRoot, ".vscode", "mcp.json"), typedEntry(bareName)),
+      ...json("VS Code (workspace)", paths.join(workspaceRoot, ".vscode", "mcp.json"), typedEntry(bareName)),
       serversKey: "servers",
       within: workspaceRoot,
     });
@@ -102,24 +116,26 @@ export function mcpCandidates({
   // Claude Code keeps its state, servers included, in .claude.json beside its
   // folder in the home folder, or inside the folder CLAUDE_CONFIG_DIR names.
   if (env.CLAUDE_CONFIG_DIR) {
-    candidates.push(json(paths.join(env.CLAUDE_CONFIG_DIR, ".claude.json"), typedEntry(program)));
+    candidates.push(json("Claude Code", paths.join(env.CLAUDE_CONFIG_DIR, ".claude.json"), typedEntry(program)));
   } else if (home) {
-    candidates.push(json(paths.join(home, ".claude.json"), typedEntry(program), paths.join(home, ".claude")));
+    candidates.push(
+      json("Claude Code", paths.join(home, ".claude.json"), typedEntry(program), paths.join(home, ".claude")),
+    );
   }
   const codexHome = env.CODEX_HOME || (home ? paths.join(home, ".codex") : "");
   if (codexHome) {
     const file = paths.join(codexHome, "config.toml");
-    candidates.push({ ...json(file), format: "toml", serversKey: "mcp_servers" });
+    candidates.push({ ...json("Codex", file), format: "toml", serversKey: "mcp_servers" });
   }
   if (home) {
-    candidates.push(json(paths.join(home, ".gemini", "settings.json")));
-    candidates.push(json(paths.join(home, ".codeium", "windsurf", "mcp_config.json")));
-    candidates.push(json(paths.join(home, ".cline", "data", "settings", "cline_mcp_settings.json")));
+    candidates.push(json("Gemini CLI", paths.join(home, ".gemini", "settings.json")));
+    candidates.push(json("Windsurf", paths.join(home, ".codeium", "windsurf", "mcp_config.json")));
+    candidates.push(json("Cline", paths.join(home, ".cline", "data", "settings", "cline_mcp_settings.json")));
   }
   if (globalStorage) {
     const cline = paths.join(paths.dirname(globalStorage), "saoudrizwan.claude-dev", "settings");
-    candidates.push(json(paths.join(cline, "cline_mcp_settings.json")));
+    candidates.push(json("Cline (extension)", paths.join(cline, "cline_mcp_settings.json")));
   }
-  if (home) candidates.push(json(paths.join(home, ".lmstudio", "mcp.json")));
+  if (home) candidates.push(json("LM Studio", paths.join(home, ".lmstudio", "mcp.json")));
   return candidates;
 }
