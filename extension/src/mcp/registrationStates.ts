@@ -1,11 +1,11 @@
 // Reads, for the Control Center, what each present client's file says of our
-// MCP server. Files are read one at a time with non-blocking calls, with the
-// checks and reasons of the registration pass, and nothing is written. A file
-// whose size, modification time, inode and permissions are as they were at the
-// last read, judged against the same record entry, is not read again.
+// MCP server, with the reading and the reasons of the registration pass, and
+// writes nothing. Files are read one at a time, the event loop given back
+// between them. A file whose size, modification time, identity and
+// permissions are as they were at the last read, judged against the same
+// record entry, is not read again.
 import * as fs from "fs";
-import * as path from "path";
-import { maxConfigBytes } from "./clientConfigFile";
+import { isReadOnly, openConfigFile } from "./clientConfigFile";
 import type { McpCandidate } from "./core/candidates";
 import { holdsOurServer } from "./core/editorListFile";
 import { FileRead, findRecorded, RecordedEntry, recordedEntries, registrationState } from "./core/registrationState";
@@ -34,36 +34,28 @@ export class RegistrationReader {
   private readonly seen = new Map<string, Seen>();
 
   async read(candidates: readonly McpCandidate[], recordFile: string | undefined): Promise<RegistrationStates> {
-    const record = recordFile === undefined ? undefined : await readClientFile(recordFile);
+    const record = recordFile === undefined ? undefined : readFile(recordFile);
     const entries = record && "text" in record ? recordedEntries(record.text) : [];
     const rows: RegistrationRow[] = [];
     let inWorkspaceFile = false;
     for (const candidate of candidates) {
+      await new Promise((resolve) => setImmediate(resolve));
       // A missing folder means the client is absent, as for the pass.
-      if (!(await exists(candidate.folder))) continue;
-      const seen = await this.judge(candidate, entries);
+      if (!fs.existsSync(candidate.folder)) continue;
+      const seen = this.judge(candidate, entries);
       rows.push({ name: candidate.name, path: candidate.path, state: seen.state });
       if (candidate.within !== undefined && candidate.serversKey === "servers") inWorkspaceFile = seen.holdsServer;
     }
     return { rows, inWorkspaceFile };
   }
 
-  private async judge(candidate: McpCandidate, entries: readonly RecordedEntry[]): Promise<Seen> {
-    let signature = "";
-    let inputs = inputsOf(candidate, undefined);
-    let recorded: RecordedEntry | undefined;
-    let read: FileRead;
-    try {
-      const found = await locate(candidate.path, candidate.within);
-      signature = found.signature;
-      recorded = findRecorded(entries, found.target, candidate.serversKey, process.platform);
-      inputs = inputsOf(candidate, recorded);
-      const known = this.seen.get(candidate.path);
-      if (found.signature && known?.signature === found.signature && known.inputs === inputs) return known;
-      read = found.signature ? await readRegularFile(found.target) : { text: undefined, readOnly: false };
-    } catch (error) {
-      read = { reason: (error as Error).message };
-    }
+  private judge(candidate: McpCandidate, entries: readonly RecordedEntry[]): Seen {
+    const recorded = findRecorded(entries, realPath(candidate.path), candidate.serversKey, process.platform);
+    const inputs = JSON.stringify([candidate.format, candidate.serversKey, candidate.entry, recorded ?? null]);
+    const signature = signatureOf(candidate.path);
+    const known = this.seen.get(candidate.path);
+    if (signature && known?.signature === signature && known.inputs === inputs) return known;
+    const read = readFile(candidate.path, candidate.within);
     const seen: Seen = {
       signature,
       inputs,
@@ -75,87 +67,31 @@ export class RegistrationReader {
   }
 }
 
-function inputsOf(candidate: McpCandidate, recorded: RecordedEntry | undefined): string {
-  return JSON.stringify([candidate.format, candidate.serversKey, candidate.entry, recorded ?? null]);
-}
-
-async function readClientFile(file: string): Promise<FileRead> {
+function readFile(file: string, within?: string): FileRead {
   try {
-    const found = await locate(file);
-    return found.signature ? await readRegularFile(found.target) : { text: undefined, readOnly: false };
+    const read = openConfigFile(file, within);
+    return { text: read.text, readOnly: isReadOnly(read) };
   } catch (error) {
     return { reason: (error as Error).message };
   }
 }
 
-// The checks of the pass's own reading, up to the read: the real path, inside
-// `within` when given; a dangling link fails; only a regular file. The
-// signature tells a changed file, and is empty when there is no file yet.
-async function locate(file: string, within?: string): Promise<{ target: string; signature: string }> {
-  const { target, exists } = await realTarget(file);
-  if (within !== undefined) {
-    const relative = path.relative(await fs.promises.realpath(within), target);
-    if (relative.startsWith("..") || path.isAbsolute(relative)) throw new Error("links outside the workspace");
-  }
-  if (!exists) return { target, signature: "" };
-  const stat = await fs.promises.stat(target);
-  if (!stat.isFile()) throw new Error("not a regular file");
-  return { target, signature: [stat.size, stat.mtimeMs, stat.ino, stat.mode].join(":") };
-}
-
-async function realTarget(file: string): Promise<{ target: string; exists: boolean }> {
+// The file's real path, or the path itself while there is none.
+function realPath(file: string): string {
   try {
-    return { target: await fs.promises.realpath(file), exists: true };
-  } catch (error) {
-    if ((error as NodeJS.ErrnoException).code !== "ENOENT" || (await isEntry(file))) throw error;
-    return { target: path.join(await fs.promises.realpath(path.dirname(file)), path.basename(file)), exists: false };
-  }
-}
-
-async function isEntry(file: string): Promise<boolean> {
-  try {
-    await fs.promises.lstat(file);
-    return true;
+    return fs.realpathSync(file);
   } catch {
-    return false;
+    return file;
   }
 }
 
-async function exists(folder: string): Promise<boolean> {
+// What tells a changed file, links followed; empty when there is no file to
+// tell apart.
+function signatureOf(file: string): string {
   try {
-    await fs.promises.stat(folder);
-    return true;
+    const stat = fs.statSync(file, { bigint: true });
+    return stat.isFile() ? [stat.size, stat.mtimeNs, stat.ino, stat.mode].join(":") : "";
   } catch {
-    return false;
-  }
-}
-
-// Opened without blocking and without following a last link, and checked
-// again once open; the limit holds for what is read, since the file may grow.
-// Windows has neither flag; undefined counts as 0 in the bitwise or.
-async function readRegularFile(target: string): Promise<FileRead> {
-  const flags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOFOLLOW;
-  const handle = await fs.promises.open(target, flags);
-  try {
-    const stat = await handle.stat();
-    if (!stat.isFile()) throw new Error("not a regular file");
-    const chunks: Buffer[] = [];
-    let total = 0;
-    for (;;) {
-      const { buffer, bytesRead } = await handle.read(Buffer.alloc(64 * 1024), 0, 64 * 1024, null);
-      if (bytesRead === 0) break;
-      total += bytesRead;
-      if (total > maxConfigBytes) throw new Error(`larger than ${maxConfigBytes / (1024 * 1024)} MiB`);
-      chunks.push(buffer.subarray(0, bytesRead));
-    }
-    let text: string;
-    try {
-      text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(Buffer.concat(chunks, total));
-    } catch {
-      throw new Error(`read ${target}: not valid UTF-8`);
-    }
-    return { text, readOnly: (stat.mode & 0o200) === 0 };
-  } finally {
-    await handle.close();
+    return "";
   }
 }

@@ -2,7 +2,7 @@
 import { addTomlServer, followTomlServer, removeTomlServer, StdioEntry } from "./codexToml";
 import type { EntryEdit, EntryUpdate, RemovalEdit } from "./entryEdit";
 import type { EntryFormat } from "./candidates";
-import { addServerEntry, followServerEntry, removeServerEntry } from "./mcpEntry";
+import { addServerEntry, followServerEntry, holdsServerEntry, removeServerEntry } from "./mcpEntry";
 
 export function addEntry(
   format: EntryFormat,
@@ -42,4 +42,11 @@ export function removeEntry(
   return format === "toml"
     ? removeTomlServer(text, serversKey, name, entry as StdioEntry)
     : removeServerEntry(text, serversKey, name, entry, createdServers);
+}
+
+// Whether our entry is still exactly `entry`: what a removal would take back.
+export function holdsEntry(format: EntryFormat, text: string, serversKey: string, name: string, entry: unknown): boolean {
+  return format === "toml"
+    ? removeTomlServer(text, serversKey, name, entry as StdioEntry).kind === "remove"
+    : holdsServerEntry(text, serversKey, name, entry) === true;
 }

@@ -133,16 +133,28 @@ function findOurs(
   | { document: ObjectTree; servers: Member; serverList: ObjectTree; member: Member }
   | { kind: "unusable"; reason: string }
   | { kind: "changed" } {
+  const held = holdsServerEntry(text, serversKey, name, entry);
+  if (held !== true) return held === false ? { kind: "changed" } : held;
+  const document = treeOf(text) as ObjectTree;
+  const serverList = lastMember(document, serversKey) as Member & { value: ObjectTree };
+  const member = lastMember(serverList.value, name) as Member;
+  return { document, servers: serverList, serverList: serverList.value, member };
+}
+
+// Whether `name` in `serversKey` still equals `entry` as JSON (the order of
+// its members aside), at the cost of one JSON.parse.
+export function holdsServerEntry(
+  text: string,
+  serversKey: string,
+  name: string,
+  entry: unknown,
+): boolean | { kind: "unusable"; reason: string } {
   const parsed = parseStrictly(text);
   if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
   const value = parsed.value;
   if (!isObject(value)) return { kind: "unusable", reason: "the document is not a JSON object" };
   const servers = value[serversKey];
-  if (!isObject(servers) || !isDeepStrictEqual(servers[name], entry)) return { kind: "changed" };
-  const document = treeOf(text) as ObjectTree;
-  const serverList = lastMember(document, serversKey) as Member & { value: ObjectTree };
-  const member = lastMember(serverList.value, name) as Member;
-  return { document, servers: serverList, serverList: serverList.value, member };
+  return isObject(servers) && isDeepStrictEqual(servers[name], entry);
 }
 
 function parseStrictly(text: string): { value: unknown } | { reason: string } {

@@ -3,7 +3,7 @@
 // file's text and the record, without writing anything.
 import { isDeepStrictEqual } from "util";
 import type { McpCandidate } from "./candidates";
-import { addEntry, removeEntry } from "./entryFormats";
+import { addEntry, holdsEntry } from "./entryFormats";
 
 const serverName = "quillvane";
 
@@ -36,7 +36,7 @@ export function registrationState(
       read.text !== undefined &&
       recorded !== undefined &&
       !recorded.removedByUser &&
-      removeEntry(format, read.text, serversKey, serverName, recorded.value, recorded.createdServers).kind === "remove";
+      holdsEntry(format, read.text, serversKey, serverName, recorded.value);
     if (!ours) return "Registered by you";
     return isDeepStrictEqual(recorded.value, entry) ? "Registered" : "Registered (outdated)";
   }
