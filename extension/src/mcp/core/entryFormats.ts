@@ -45,7 +45,13 @@ export function removeEntry(
 }
 
 // Whether our entry is still exactly `entry`: what a removal would take back.
-export function holdsEntry(format: EntryFormat, text: string, serversKey: string, name: string, entry: unknown): boolean {
+export function holdsEntry(
+  format: EntryFormat,
+  text: string,
+  serversKey: string,
+  name: string,
+  entry: unknown,
+): boolean {
   return format === "toml"
     ? removeTomlServer(text, serversKey, name, entry as StdioEntry).kind === "remove"
     : holdsServerEntry(text, serversKey, name, entry) === true;
