@@ -27,7 +27,9 @@ if (process.argv[2] === "--sample") {
     globalState: new fake.Memento(),
   });
   const end = process.hrtime.bigint();
-  setImmediate(() => {
+  // The pass gives the loop back between files: it has ended when nothing is
+  // left to run.
+  process.once("beforeExit", () => {
     const passed = process.hrtime.bigint();
     const written = fake.recorded.channels[0].lines.filter((l) => l.includes("Auto-registered")).length;
     process.stdout.write(
