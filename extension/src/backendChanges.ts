@@ -16,14 +16,9 @@ export function followBackend(output: vscode.OutputChannel): void {
   registerQuietly(output);
 }
 
-// Fired once a quiet pass has gone through the clients' files, so that the
-// Control Center reads them again.
-const registered = new vscode.EventEmitter<void>();
-export const onDidRegisterQuietly = registered.event;
-
 // The pass of every start; the user can turn it off.
 export function registerQuietly(output: vscode.OutputChannel): void {
   if (vscode.workspace.getConfiguration("quillvane").get<boolean>("autoRegisterMCP", true)) {
-    void autoConfigureAIEnvironments(output, true).finally(() => registered.fire());
+    void autoConfigureAIEnvironments(output, true);
   }
 }

@@ -7,7 +7,7 @@ import * as path from "path";
 import * as vscode from "vscode";
 import { checkBackend } from "./backend/backendCheck";
 import { getQuillvaneBin } from "./backend/backendLocation";
-import { onDidChangeBackend, onDidRegisterQuietly } from "./backendChanges";
+import { onDidChangeBackend } from "./backendChanges";
 import { BackendView, McpRowView, pageHtml, pageParts } from "./core/controlCenterPage";
 import { displayPath } from "./core/displayPath";
 import { homeFolder } from "./core/homeFolder";
@@ -15,7 +15,7 @@ import { groupedTokenBudget } from "./core/tokenBudget";
 import { checkHardwareHealth, lastHardware, onDidChangeHardware, readHardware } from "./hardwareHealth";
 import { mcpCandidates } from "./mcp/core/candidates";
 import { registrationRecordPath } from "./mcp/core/recordLocation";
-import { autoConfigureAIEnvironments } from "./mcp/registration";
+import { autoConfigureAIEnvironments, onDidEndRegistrationWork } from "./mcp/registration";
 import { RegistrationReader } from "./mcp/registrationStates";
 import { removeMCPRegistration } from "./mcp/removalCommand";
 import { hasMcpServerApi } from "./mcp/serverApi";
@@ -55,7 +55,7 @@ export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
         if (webviewView.visible) this.check(getQuillvaneBin());
       }),
       onDidChangeHardware(() => this.post()),
-      onDidRegisterQuietly(() => this.readRegistrations()),
+      onDidEndRegistrationWork(() => this.readRegistrations()),
       vscode.workspace.onDidChangeConfiguration((event) => {
         if (event.affectsConfiguration("quillvane.tokenBudget")) this.post();
       }),
@@ -89,11 +89,9 @@ export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
       case "mcp":
       case "register":
         await autoConfigureAIEnvironments(this._output);
-        this.readRegistrations();
         break;
       case "remove":
         await removeMCPRegistration(this._output);
-        this.readRegistrations();
         break;
       case "install":
         await vscode.commands.executeCommand("quillvane.installBackend");

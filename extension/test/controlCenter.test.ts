@@ -23,6 +23,7 @@ import type * as vscode from "vscode";
 import { QuillVaneViewProvider } from "../src/controlCenter";
 import type { PageParts } from "../src/core/controlCenterPage";
 import { checkHardwareHealth } from "../src/hardwareHealth";
+import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 // The provider in a fake view, and the parts it last posted, as read.
 function resolveView(options: { prepare?: () => void } = {}) {
@@ -225,7 +226,7 @@ test("the budget follows the setting, in the card and the badge", async () => {
   assert.strictEqual(badge(), "< 4,000 Tokens");
 });
 
-test("the MCP list: read when shown, and again after Register and after Remove", async () => {
+test("the MCP list: read when shown, and again after Register and after Remove, wherever they ran", async () => {
   const home = freshEditor();
   searchPathOnly();
   useStandIn("mcp-handshake");
@@ -241,6 +242,9 @@ test("the MCP list: read when shown, and again after Register and after Remove",
     "🎉 QuillVane successfully configured for Claude Desktop & Cursor (1 locations)!",
     "QuillVane removed its MCP server from 1 location(s). It is registered again at the next start unless quillvane.autoRegisterMCP is off.",
   ]);
+  // A pass from the command palette or the quick menu: the open view follows.
+  await autoConfigureAIEnvironments(channel());
+  await waitFor("registered from elsewhere", () => mcp() === `Cursor (${cursor})Registered`);
 });
 
 test("the editor's own list, on editors that have one: Listed, or not while the workspace's file holds our server", async () => {

@@ -36,6 +36,15 @@ export function useGlobalStorage(folder: string): void {
   globalStorage = folder;
 }
 
+// Fired when a pass or a removal has ended, whatever its outcome: the clients'
+// files may say something else now.
+const workEnded = new vscode.EventEmitter<void>();
+export const onDidEndRegistrationWork = workEnded.event;
+
+export function endRegistrationWork(): void {
+  workEnded.fire();
+}
+
 // The record of what the passes wrote, or undefined where there is no place
 // for one (no home folder; on Windows no LOCALAPPDATA).
 export function openRegistrationRecord(log: (line: string) => void): RegistrationRecord | undefined {
@@ -61,6 +70,14 @@ export function openRegistrationRecord(log: (line: string) => void): Registratio
 // quiet pass does not read a file unchanged since it last found our entry
 // there. The pass is complete when the promise resolves.
 export async function autoConfigureAIEnvironments(output: vscode.OutputChannel, quiet = false): Promise<void> {
+  try {
+    await configure(output, quiet);
+  } finally {
+    endRegistrationWork();
+  }
+}
+
+async function configure(output: vscode.OutputChannel, quiet: boolean): Promise<void> {
   const program = getQuillvaneBin();
   if (program === undefined) {
     if (quiet) output.appendLine("[QuillVane] Not registering the MCP server: the quillvane tool was not found.");

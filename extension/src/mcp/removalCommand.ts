@@ -2,10 +2,18 @@
 import * as vscode from "vscode";
 import { registrationLockPath } from "./core/recordLocation";
 import { removeRegistrations } from "./removal";
-import { offerOutput, openRegistrationRecord } from "./registration";
+import { endRegistrationWork, offerOutput, openRegistrationRecord } from "./registration";
 import { userWaitSeconds, waitForRegistrationLock } from "./registrationLockWait";
 
 export async function removeMCPRegistration(output: vscode.OutputChannel): Promise<void> {
+  try {
+    await remove(output);
+  } finally {
+    endRegistrationWork();
+  }
+}
+
+async function remove(output: vscode.OutputChannel): Promise<void> {
   const log = (line: string) => output.appendLine(line);
   const record = openRegistrationRecord(log);
   let summary = { removed: [] as string[], left: [] as string[] };
