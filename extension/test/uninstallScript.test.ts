@@ -3,6 +3,7 @@
 import * as assert from "assert";
 import { spawnSync } from "child_process";
 import * as fs from "fs";
+import * as os from "os";
 import * as path from "path";
 import { test } from "node:test";
 import {
@@ -15,7 +16,7 @@ import {
   tempDir,
   useStandIn,
 } from "./support/editor";
-import { registrationRecordPath } from "../src/mcp/core/recordLocation";
+import { registrationLockPath, registrationRecordPath } from "../src/mcp/core/recordLocation";
 import { autoConfigureAIEnvironments } from "../src/mcp/registration";
 
 const script = path.join(extensionRoot, "out", "uninstall.js");
@@ -28,7 +29,7 @@ function runUninstall(): { status: number | null; stdout: string; stderr: string
     cwd: tempDir("editor-cwd"),
     env: process.env,
     encoding: "utf8",
-    timeout: 5000,
+    timeout: 10_000,
     windowsHide: true,
   });
   return { status: ran.status, stdout: ran.stdout, stderr: ran.stderr };
@@ -99,6 +100,31 @@ test("the uninstall script takes back what the passes wrote, and nothing else", 
   // Run again (the editor may): nothing left to do, nothing goes wrong.
   const again = runUninstall();
   assert.deepStrictEqual([again.status, again.stdout, again.stderr], [0, "", ""]);
+});
+
+test("while a window holds the registration lock, the script waits its 3 seconds, then removes nothing and says so", async () => {
+  const { files } = setUp();
+  await autoConfigureAIEnvironments(channel(), true);
+  const record = registrationRecordPath({ platform: process.platform, env: process.env }) ?? "";
+  const recorded = fs.readFileSync(record, "utf8");
+  const lock = registrationLockPath(record);
+  fs.mkdirSync(lock);
+  fs.writeFileSync(
+    path.join(lock, "owner.json"),
+    JSON.stringify({ pid: process.pid, host: os.hostname(), token: "t" }),
+  );
+  const ran = runUninstall();
+  assert.deepStrictEqual(
+    [ran.status, ran.stdout, ran.stderr],
+    [
+      0,
+      "[QuillVane] Removed no MCP registration: another editor window held the registration lock for 3 seconds.\n",
+      "",
+    ],
+  );
+  assert.ok(fs.existsSync(files.userCursor), "our entry is left");
+  assert.strictEqual(fs.readFileSync(record, "utf8"), recorded);
+  fs.rmSync(lock, { recursive: true });
 });
 
 test("entries that followed the program when it moved are taken back too", async () => {
