@@ -29,6 +29,11 @@ export const serverOptions = build.smokeTestDriver ? ["--vscode-option", "enable
 // Builds whose editor runs MCP servers.
 export const editorHasMcp = build.mcp === true;
 
+// Builds whose editor takes MCP servers from extensions (1.101 on): those
+// where we offer ours to the editor's own list.
+const [major, minor] = build.editor.split(".").map(Number);
+export const editorTakesMcpFromExtensions = major > 1 || (major === 1 && minor >= 101);
+
 // How many server starts, each taking a first request, the build needs before
 // it removes an uninstalled extension (running its uninstall script): older
 // builds only mark it at the first.

@@ -9,7 +9,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, standinBinDir } from "../lib/fixtures.js";
-import { editorHasMcp } from "../lib/build.js";
+import { editorTakesMcpFromExtensions } from "../lib/build.js";
 import { writeBackendProgram, writeUvStandin } from "../lib/backend-tools.js";
 import { firstRunFiles } from "../lib/first-run.js";
 import { axeResults, cardRows, mcpRows, openControlCenter } from "../lib/control-center.js";
@@ -19,9 +19,9 @@ import { clearNotifications, notification, pickInFileDialog } from "../lib/ui.js
 const hardware = "NVIDIA GeForce RTX 3050 Laptop GPU, 3.1 GiB free / 4.0 GiB";
 const missingText =
     "QuillVane needs its backend tool, quillvane (Python package quillvane-ai), and could not find it on this machine.";
-// The editor's own MCP list, on builds that have one.
+// The editor's own MCP list, on builds that take servers from extensions.
 const editorList = (state) =>
-    editorHasMcp ? [["VS Code (editor list)", state, "The editor's own MCP server list"]] : [];
+    editorTakesMcpFromExtensions ? [["VS Code (editor list)", state, "The editor's own MCP server list"]] : [];
 
 describe("Control Center with the backend", () => {
     let s;

@@ -153,6 +153,12 @@ export function pageHtml(nonce: string, parts: PageParts): string {
       text-align: right;
       overflow-wrap: anywhere;
     }
+    /* High-contrast themes draw preformatted text dark on its own light
+       background, which the card does not have. */
+    body.vscode-high-contrast .meta-val,
+    body.vscode-high-contrast-light .meta-val {
+      color: var(--vscode-foreground);
+    }
     .section {
       margin: 12px 0 6px;
       font-size: 12px;
