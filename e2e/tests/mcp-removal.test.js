@@ -6,6 +6,7 @@ import { describe, it, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, latestOutputChannelText, makeFixtures, standinBinDir } from "../lib/fixtures.js";
 import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
@@ -145,14 +146,16 @@ describe("taking the MCP registration back", () => {
 
         it("leaves them removed, says nothing about them, and remembers that the user removed them", async () => {
             await outputHas("[QuillVane] In-Memory AST Slicer & SWE Agent Activated.\n");
-            assert.deepEqual(
-                registrations(),
-                [
-                    ours(files.claude, false, true),
-                    ours(files.cursorHome, true, true),
-                    ours(files.vscodeWorkspace, true),
-                ].sort(byFile),
+            const expected = [
+                ours(files.claude, false, true),
+                ours(files.cursorHome, true, true),
+                ours(files.vscodeWorkspace, true),
+            ].sort(byFile);
+            // The start-up pass runs once activation is over, a file at a time.
+            await waitFor("the start-up pass's record", () => isDeepStrictEqual(registrations(), expected)).catch(
+                () => {},
             );
+            assert.deepEqual(registrations(), expected);
             assert.equal(read(files.claude), claudeByHand);
             assert.equal(existsSync(path(files.cursorHome)), false);
             assert.equal(read(files.vscodeWorkspace), written({ servers: { quillvane: editorEntry } }));

@@ -60,6 +60,16 @@ describe("MCP clients use the entries we write", () => {
     before(async () => {
         s = await openSession({ files, applicationState: trustCursorGlobal });
         await waitForActivation(s.link);
+        // The start-up pass runs once activation is over, a file at a time.
+        await waitFor("the start-up pass's entries", () =>
+            clients.every((c) => {
+                try {
+                    return JSON.parse(readFileSync(path(c.file), "utf8"))[c.key]?.quillvane !== undefined;
+                } catch {
+                    return false;
+                }
+            }),
+        );
     });
 
     after(async () => {
