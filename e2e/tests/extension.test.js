@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, outputChannelText, repoRoot, standinBinDir } from "../lib/fixtures.js";
 import { waitFor } from "../lib/wait.js";
+import { cardRows } from "../lib/control-center.js";
 import {
     clearNotifications,
     clickNotificationButton,
@@ -417,6 +418,10 @@ describe("QuillVane in code-server", () => {
 
         await execute("notifications.clearAll");
         await execute("workbench.action.closePanel");
+        // The picture shows the card settled, with the program's answer in.
+        await waitFor("the backend's answer", async () => !(await cardRows(view))[0][1].endsWith("checking…"), {
+            timeoutMs: 30_000,
+        });
         mkdirSync(join(repoRoot, "build/e2e"), { recursive: true });
         await s.page.screenshot({ path: join(repoRoot, "build/e2e/control-center.png") });
 
