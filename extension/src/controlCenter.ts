@@ -2,8 +2,6 @@
 // hardware, the token budget, the AI clients that have our MCP server), and
 // buttons that run the same actions as their commands.
 import { randomBytes } from "crypto";
-import * as fs from "fs";
-import * as path from "path";
 import * as vscode from "vscode";
 import { checkBackend } from "./backend/backendCheck";
 import { getQuillvaneBin } from "./backend/backendLocation";
@@ -13,9 +11,8 @@ import { displayPath } from "./core/displayPath";
 import { homeFolder } from "./core/homeFolder";
 import { groupedTokenBudget } from "./core/tokenBudget";
 import { checkHardwareHealth, lastHardware, onDidChangeHardware, readHardware } from "./hardwareHealth";
-import { mcpCandidates } from "./mcp/core/candidates";
 import { registrationRecordPath } from "./mcp/core/recordLocation";
-import { autoConfigureAIEnvironments, onDidEndRegistrationWork } from "./mcp/registration";
+import { autoConfigureAIEnvironments, clientFiles, onDidEndRegistrationWork } from "./mcp/registration";
 import { RegistrationReader } from "./mcp/registrationStates";
 import { removeMCPRegistration } from "./mcp/removalCommand";
 import { hasMcpServerApi } from "./mcp/serverApi";
@@ -36,8 +33,6 @@ export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
   constructor(
     private readonly _extensionUri: vscode.Uri,
     private readonly _output: vscode.OutputChannel,
-    // This extension's global storage folder, beside which Cline keeps its file.
-    private readonly _globalStorage?: string,
   ) {}
 
   resolveWebviewView(webviewView: vscode.WebviewView): void {
@@ -157,16 +152,8 @@ export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
 
   private async readRows(): Promise<McpRowView[]> {
     const program = getQuillvaneBin();
-    const folders = vscode.workspace.workspaceFolders;
-    const candidates = mcpCandidates({
-      platform: process.platform,
-      env: process.env,
-      workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
-      packages: await windowsPackages(process.env.LOCALAPPDATA),
-      globalStorage: this._globalStorage,
-      // With no program found, an entry is judged against the bare name.
-      program: program ?? "quillvane",
-    });
+    // With no program found, an entry is judged against the bare name.
+    const candidates = clientFiles(program ?? "quillvane");
     const record = registrationRecordPath({ platform: process.platform, env: process.env });
     const { rows, inWorkspaceFile } = await this.reader.read(candidates, record);
     if (!hasMcpServerApi(vscode.version)) return rows;
@@ -183,16 +170,5 @@ export class QuillVaneViewProvider implements vscode.WebviewViewProvider {
 
   private post(): void {
     void this.view?.webview.postMessage({ type: "parts", ...this.parts() });
-  }
-}
-
-// The names in %LOCALAPPDATA%\Packages on Windows, where packaged Claude
-// Desktop keeps its file; none elsewhere, or when it cannot be listed.
-async function windowsPackages(localAppData: string | undefined): Promise<string[]> {
-  if (process.platform !== "win32" || !localAppData) return [];
-  try {
-    return await fs.promises.readdir(path.join(localAppData, "Packages"));
-  } catch {
-    return [];
   }
 }

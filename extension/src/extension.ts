@@ -23,7 +23,7 @@ export function activate(context: vscode.ExtensionContext): void {
   context.subscriptions.push(
     vscode.window.registerWebviewViewProvider(
       "quillvane.controlCenter",
-      new QuillVaneViewProvider(context.extensionUri, outputChannel, context.globalStorageUri.fsPath),
+      new QuillVaneViewProvider(context.extensionUri, outputChannel),
     ),
   );
   registerMcpServerProvider(context, outputChannel);

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { packVsix, writeIfChanged } from "../scripts/pack-vsix.mjs";
-import { EXTENSION_DIR, extensionCopy, readManifest, tempDir } from "./support.mjs";
+import { EXTENSION_DIR, extensionCopy, PACKAGE_FILES, readManifest, tempDir } from "./support.mjs";
 import { codeServerCommand } from "../../e2e/lib/build.js";
 
 // Runs code-server's command line against fresh profile, extension and config folders.
@@ -60,14 +60,8 @@ test("code-server installs the package and lists it as wrenfold.quillvane-ai@1.4
   );
 
   const installed = path.join(profile, "extensions", "wrenfold.quillvane-ai-1.4.0");
-  for (const name of [
-    "icon.png",
-    "readme.md",
-    "LICENSE.txt",
-    "out/extension.js",
-    "out/mcpShared.js",
-    "out/uninstall.js",
-  ]) {
+  // The editor writes its own metadata into the installed package.json; every other file is as packed.
+  for (const name of PACKAGE_FILES.filter((file) => file !== "package.json")) {
     assert.ok(
       fs.readFileSync(path.join(installed, name)).equals(fs.readFileSync(path.join(EXTENSION_DIR, name))),
       name,

@@ -6,37 +6,15 @@ import * as fs from "fs";
 import * as path from "path";
 import { test } from "node:test";
 import { parse as parseToml } from "smol-toml";
-import {
-  channel,
-  fake,
-  freshEditor,
-  openWorkspace,
-  ownStateOnly,
-  standIn,
-  standInCopy,
-  tempDir,
-  useStandIn,
-} from "./support/editor";
-import { autoConfigureAIEnvironments, useGlobalStorage } from "../src/mcp/registration";
-import { Client, clients, commandFor, Places } from "./support/clients";
+import { channel, fake, ownStateOnly, standIn, standInCopy, tempDir } from "./support/editor";
+import { autoConfigureAIEnvironments } from "../src/mcp/registration";
+import { Client, clientPlaces, clients, commandFor, Places } from "./support/clients";
 
 // A home folder that Windows names in USERPROFILE (HOME unset there) and
 // other systems in HOME, Claude Desktop's APPDATA folder apart from it, a
 // workspace, and the folder holding every extension's global storage.
 function setUp(): { places: Places; output: ReturnType<typeof channel> } {
-  const home = freshEditor();
-  if (process.platform === "win32") {
-    delete process.env.HOME;
-    process.env.USERPROFILE = home;
-  } else {
-    delete process.env.USERPROFILE;
-  }
-  useStandIn("mcp-handshake");
-  const places = { home, appData: tempDir("roaming"), root: tempDir("ws"), storage: tempDir("global-storage") };
-  process.env.APPDATA = places.appData;
-  openWorkspace(places.root);
-  useGlobalStorage(path.join(places.storage, "wrenfold.quillvane-ai"));
-  return { places, output: channel() };
+  return { places: clientPlaces(), output: channel() };
 }
 
 const programName = process.platform === "win32" ? "quillvane.exe" : "quillvane";

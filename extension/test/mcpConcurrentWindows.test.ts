@@ -10,9 +10,9 @@ import * as os from "os";
 import * as path from "path";
 import { test } from "node:test";
 import { parse as parseToml } from "smol-toml";
-import { clients, Client, commandFor, Places } from "./support/clients";
-import { channel, fake, freshEditor, openWorkspace, tempDir, useStandIn } from "./support/editor";
-import { openRegistrationRecord, useGlobalStorage } from "../src/mcp/registration";
+import { clientPlaces, clients, Client, commandFor, Places } from "./support/clients";
+import { channel, fake } from "./support/editor";
+import { openRegistrationRecord } from "../src/mcp/registration";
 import { removeMCPRegistration } from "../src/mcp/removalCommand";
 
 const windowScript = path.join(__dirname, "support", "editorWindow.js");
@@ -25,18 +25,7 @@ const usersIdentical = clients.find((c) => c.name === "Cursor, per user") as Cli
 const usersOwn = clients.find((c) => c.name === "Claude Desktop") as Client;
 
 function setUp(): Places {
-  const home = freshEditor();
-  if (process.platform === "win32") {
-    delete process.env.HOME;
-    process.env.USERPROFILE = home;
-  } else {
-    delete process.env.USERPROFILE;
-  }
-  useStandIn("mcp-handshake");
-  const places = { home, appData: tempDir("roaming"), root: tempDir("ws"), storage: tempDir("global-storage") };
-  process.env.APPDATA = places.appData;
-  openWorkspace(places.root);
-  useGlobalStorage(path.join(places.storage, "wrenfold.quillvane-ai"));
+  const places = clientPlaces();
   for (const client of clients) {
     const file = client.file(places);
     fs.mkdirSync(path.dirname(file), { recursive: true });

@@ -1,6 +1,7 @@
 import * as assert from "assert";
 import { test } from "node:test";
-import { findRecorded, RecordedEntry, recordedEntries, registrationState } from "../src/mcp/core/registrationState";
+import type { Registration } from "../src/mcp/core/recordContents";
+import { findRecorded, recordedEntries, registrationState } from "../src/mcp/core/registrationState";
 
 const program = "/home/ana/.local/bin/quillvane";
 const old = "/opt/old/bin/quillvane";
@@ -10,11 +11,13 @@ const jsonFile = (value: unknown) =>
   JSON.stringify({ theme: "dark", mcpServers: { files: {}, quillvane: value } }, null, 2);
 const tomlFile = (command: string) =>
   `model = "o3"\n\n[mcp_servers.quillvane]\ncommand = "${command}"\nargs = ["mcp"]\n`;
-const recorded = (value: unknown, more: Partial<RecordedEntry> = {}): RecordedEntry => ({
+const recorded = (value: unknown, more: Partial<Registration> = {}): Registration => ({
   file: "/f",
+  format: "json",
   serversKey: "mcpServers",
   name: "quillvane",
   value,
+  createdFile: false,
   createdServers: false,
   ...more,
 });
@@ -27,7 +30,7 @@ test("the state of a client's file, from its text and our record", () => {
     name: string;
     candidate?: typeof json | typeof toml;
     read: Parameters<typeof registrationState>[1];
-    record?: RecordedEntry;
+    record?: Registration;
     want: string;
   }[] = [
     { name: "our entry as written today", read: writable(jsonFile(ours)), record: recorded(ours), want: "Registered" },

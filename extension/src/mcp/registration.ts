@@ -145,15 +145,7 @@ async function registerAll(
   output: vscode.OutputChannel,
   quiet: boolean,
 ): Promise<PassSummary> {
-  const folders = vscode.workspace.workspaceFolders;
-  const candidates = mcpCandidates({
-    platform: process.platform,
-    env: process.env,
-    workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
-    packages: windowsPackages(process.env.LOCALAPPDATA),
-    globalStorage,
-    program,
-  });
+  const candidates = clientFiles(program);
   const summary: PassSummary = { configuredPaths: [], wroteBareName: false, skipped: 0 };
   const seen = new SeenFiles(record.seenFiles());
   for (const candidate of candidates) {
@@ -236,6 +228,20 @@ function recordPlace(): string {
 // extension host longer than one file's work.
 function nextTurn(): Promise<void> {
   return new Promise((resolve) => setImmediate(resolve));
+}
+
+// The AI clients' files of this machine and the open workspace, each with
+// our entry naming `program`.
+export function clientFiles(program: string): McpCandidate[] {
+  const folders = vscode.workspace.workspaceFolders;
+  return mcpCandidates({
+    platform: process.platform,
+    env: process.env,
+    workspaceRoot: folders && folders.length > 0 ? folders[0].uri.fsPath : undefined,
+    packages: windowsPackages(process.env.LOCALAPPDATA),
+    globalStorage,
+    program,
+  });
 }
 
 // The names in %LOCALAPPDATA%\Packages on Windows; none elsewhere. A folder

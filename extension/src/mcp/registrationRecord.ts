@@ -8,45 +8,10 @@
 // not changed since without reading them.
 import * as fs from "fs";
 import * as path from "path";
-import {
-  ChangedWhileUpdating,
-  ConfigFile,
-  FileStamp,
-  NotText,
-  openConfigFile,
-  replaceConfigFile,
-} from "./clientConfigFile";
-import type { EntryFormat } from "./core/candidates";
+import { ChangedWhileUpdating, ConfigFile, NotText, openConfigFile, replaceConfigFile } from "./clientConfigFile";
+import { parseRecord, RecordContents, Registration, sameRegistration, SeenFiles } from "./core/recordContents";
 
-export interface Registration {
-  // The file's real path.
-  file: string;
-  // The workspace root a workspace's file must stay inside.
-  within?: string;
-  format: EntryFormat;
-  serversKey: string;
-  name: string;
-  // The exact value we wrote.
-  value: unknown;
-  createdFile: boolean;
-  createdServers: boolean;
-  // Set when a start-up pass found our entry gone: the user removed it, so
-  // the quiet pass leaves the file alone.
-  removedByUser?: boolean;
-}
-
-// A client file as it was when it last held our entry, with the command that
-// entry named.
-export interface SeenFile extends FileStamp {
-  command: string;
-}
-
-type SeenFiles = Record<string, SeenFile>;
-
-interface Contents {
-  registrations: Registration[];
-  seen: SeenFiles;
-}
+export type { Registration, SeenFile } from "./core/recordContents";
 
 export class RegistrationRecord {
   constructor(
@@ -59,31 +24,28 @@ export class RegistrationRecord {
   }
 
   find(file: string, serversKey: string, name: string): Registration | undefined {
-    return this.list().find((r) => sameKey(r, { file, serversKey, name }));
+    return this.list().find((r) => sameRegistration(r, { file, serversKey, name }, process.platform));
   }
 
   // Adds `registration`, replacing any earlier one for the same file and key.
   put(registration: Registration): void {
     this.update(({ registrations, seen }) => ({
-      registrations: [...registrations.filter((r) => !sameKey(r, registration)), registration],
+      registrations: [
+        ...registrations.filter((r) => !sameRegistration(r, registration, process.platform)),
+        registration,
+      ],
       seen,
     }));
   }
 
   drop(...registrations: Registration[]): void {
-    this.update(({ registrations: list, seen }) => ({
-      registrations: list.filter((r) => !registrations.some((gone) => sameKey(r, gone))),
-      seen,
-    }));
+    this.update(({ registrations: list, seen }) => ({ registrations: without(list, registrations), seen }));
   }
 
   // After a removal: the records of the entries dealt with go, and the
   // files it changed are read afresh at the next start.
   takeBack(...registrations: Registration[]): void {
-    this.update(({ registrations: list }) => ({
-      registrations: list.filter((r) => !registrations.some((gone) => sameKey(r, gone))),
-      seen: {},
-    }));
+    this.update(({ registrations: list }) => ({ registrations: without(list, registrations), seen: {} }));
   }
 
   seenFiles(): SeenFiles {
@@ -94,12 +56,12 @@ export class RegistrationRecord {
     this.update(({ registrations }) => ({ registrations, seen }));
   }
 
-  private read(): Contents {
+  private read(): RecordContents {
     if (!fs.existsSync(path.dirname(this.file))) return { registrations: [], seen: {} };
     return this.load().contents;
   }
 
-  private update(change: (contents: Contents) => Contents): void {
+  private update(change: (contents: RecordContents) => RecordContents): void {
     // Our own folder, unlike a client's, is made when needed.
     fs.mkdirSync(path.dirname(this.file), { recursive: true });
     // The lock keeps other passes out; an older version of ours that takes no
@@ -119,7 +81,7 @@ export class RegistrationRecord {
   // moved aside and a new one started: nothing then proves the entries it
   // listed are ours. One that cannot be read is an error: it may well be
   // sound, and moving it would lose the entries it proves ours.
-  private load(): { file: ConfigFile; contents: Contents } {
+  private load(): { file: ConfigFile; contents: RecordContents } {
     let reason: string;
     try {
       const file = openConfigFile(this.file);
@@ -139,42 +101,6 @@ export class RegistrationRecord {
   }
 }
 
-function parseRecord(text: string): Contents | undefined {
-  const document = JSON.parse(text) as unknown;
-  if (typeof document !== "object" || document === null) return undefined;
-  const { registrations, seen } = document as { registrations?: unknown; seen?: unknown };
-  if (!Array.isArray(registrations) || !registrations.every(isRegistration)) return undefined;
-  // What was seen only saves reads: an odd value is forgotten, not fatal.
-  return { registrations, seen: isSeenFiles(seen) ? seen : {} };
-}
-
-function isSeenFiles(value: unknown): value is SeenFiles {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return false;
-  return Object.values(value).every((file) => {
-    if (typeof file !== "object" || file === null) return false;
-    const { size, mtime, id, command } = file as Record<string, unknown>;
-    return [size, mtime, id, command].every((field) => typeof field === "string");
-  });
-}
-
-function isRegistration(value: unknown): value is Registration {
-  if (typeof value !== "object" || value === null) return false;
-  const r = value as Record<string, unknown>;
-  return (
-    typeof r.file === "string" &&
-    (r.within === undefined || typeof r.within === "string") &&
-    (r.format === "json" || r.format === "toml") &&
-    typeof r.serversKey === "string" &&
-    typeof r.name === "string" &&
-    "value" in r &&
-    typeof r.createdFile === "boolean" &&
-    typeof r.createdServers === "boolean" &&
-    (r.removedByUser === undefined || typeof r.removedByUser === "boolean")
-  );
-}
-
-// Windows file names ignore letter case.
-function sameKey(a: Pick<Registration, "file" | "serversKey" | "name">, b: typeof a): boolean {
-  const same = (x: string, y: string) => (process.platform === "win32" ? x.toLowerCase() === y.toLowerCase() : x === y);
-  return same(a.file, b.file) && a.serversKey === b.serversKey && a.name === b.name;
+function without(list: Registration[], gone: Registration[]): Registration[] {
+  return list.filter((r) => !gone.some((g) => sameRegistration(r, g, process.platform)));
 }

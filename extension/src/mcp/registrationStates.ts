@@ -8,7 +8,8 @@ import * as fs from "fs";
 import { isReadOnly, openConfigFile } from "./clientConfigFile";
 import type { McpCandidate } from "./core/candidates";
 import { holdsOurServer } from "./core/editorListFile";
-import { FileRead, findRecorded, RecordedEntry, recordedEntries, registrationState } from "./core/registrationState";
+import type { Registration } from "./core/recordContents";
+import { FileRead, findRecorded, recordedEntries, registrationState } from "./core/registrationState";
 
 export interface RegistrationRow {
   name: string;
@@ -49,7 +50,7 @@ export class RegistrationReader {
     return { rows, inWorkspaceFile };
   }
 
-  private judge(candidate: McpCandidate, entries: readonly RecordedEntry[]): Seen {
+  private judge(candidate: McpCandidate, entries: readonly Registration[]): Seen {
     const recorded = findRecorded(entries, realPath(candidate.path), candidate.serversKey, process.platform);
     const inputs = JSON.stringify([candidate.format, candidate.serversKey, candidate.entry, recorded ?? null]);
     const signature = signatureOf(candidate.path);

@@ -1,7 +1,8 @@
 // Every AI client whose file the registration pass may write, each with a
 // file of the shape the client itself writes.
 import * as path from "path";
-import { standIn } from "./editor";
+import { freshEditor, openWorkspace, standIn, tempDir, useStandIn } from "./editor";
+import { useGlobalStorage } from "../../src/mcp/registration";
 
 const stdio = (command: string) => ({ command, args: ["mcp"] });
 const typed = (command: string) => ({ type: "stdio", command, args: ["mcp"] });
@@ -195,3 +196,22 @@ export const clients: Client[] = [
     text: '{"mcpServers": {"hf-mcp-server": {"url": "https://huggingface.co/mcp", "headers": {"Authorization": "Bearer hf_xxx"}}}}',
   },
 ];
+
+// A clean editor with the stand-in as its program, over an empty home (the
+// home folder is USERPROFILE on Windows, as there), a workspace and the
+// editor's global storage. No client's folder is made.
+export function clientPlaces(): Places {
+  const home = freshEditor();
+  if (process.platform === "win32") {
+    delete process.env.HOME;
+    process.env.USERPROFILE = home;
+  } else {
+    delete process.env.USERPROFILE;
+  }
+  useStandIn("mcp-handshake");
+  const places = { home, appData: tempDir("roaming"), root: tempDir("ws"), storage: tempDir("global-storage") };
+  process.env.APPDATA = places.appData;
+  openWorkspace(places.root);
+  useGlobalStorage(path.join(places.storage, "wrenfold.quillvane-ai"));
+  return places;
+}

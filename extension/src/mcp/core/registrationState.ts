@@ -4,6 +4,7 @@
 import { isDeepStrictEqual } from "util";
 import type { McpCandidate } from "./candidates";
 import { addEntry, holdsEntry } from "./entryFormats";
+import { parseRecord, Registration, sameRegistration } from "./recordContents";
 
 const serverName = "quillvane";
 
@@ -11,20 +12,10 @@ const serverName = "quillvane";
 // its owner may write it, or the reason it could not be read.
 export type FileRead = { text: string | undefined; readOnly: boolean } | { reason: string };
 
-// The part of a record entry that the state depends on.
-export interface RecordedEntry {
-  file: string;
-  serversKey: string;
-  name: string;
-  value: unknown;
-  createdServers: boolean;
-  removedByUser?: boolean;
-}
-
 export function registrationState(
   candidate: Pick<McpCandidate, "format" | "serversKey" | "entry">,
   read: FileRead,
-  recorded: RecordedEntry | undefined,
+  recorded: Registration | undefined,
 ): string {
   if ("reason" in read) return `Skipped: ${read.reason}`;
   const { format, serversKey, entry } = candidate;
@@ -48,42 +39,21 @@ export function registrationState(
 
 // The entries of the record's text; none when it is not a whole record of
 // registrations, since the pass then sets it aside and starts a new one.
-export function recordedEntries(text: string | undefined): RecordedEntry[] {
+export function recordedEntries(text: string | undefined): Registration[] {
   if (text === undefined) return [];
-  let document: unknown;
   try {
-    document = JSON.parse(text);
+    return parseRecord(text)?.registrations ?? [];
   } catch {
     return [];
   }
-  const registrations = isObject(document) ? document.registrations : undefined;
-  return Array.isArray(registrations) && registrations.every(isRecordedEntry) ? registrations : [];
 }
 
-function isRecordedEntry(r: unknown): r is RecordedEntry {
-  return (
-    isObject(r) &&
-    typeof r.file === "string" &&
-    typeof r.serversKey === "string" &&
-    typeof r.name === "string" &&
-    "value" in r &&
-    typeof r.createdServers === "boolean" &&
-    (r.removedByUser === undefined || typeof r.removedByUser === "boolean")
-  );
-}
-
-// Our entry's record for the file at the real path `file`; Windows file names
-// ignore letter case.
+// Our entry's record for the file at the real path `file`.
 export function findRecorded(
-  entries: readonly RecordedEntry[],
+  entries: readonly Registration[],
   file: string,
   serversKey: string,
   platform: NodeJS.Platform,
-): RecordedEntry | undefined {
-  const same = (a: string, b: string) => (platform === "win32" ? a.toLowerCase() === b.toLowerCase() : a === b);
-  return entries.find((r) => same(r.file, file) && r.serversKey === serversKey && r.name === serverName);
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+): Registration | undefined {
+  return entries.find((r) => sameRegistration(r, { file, serversKey, name: serverName }, platform));
 }
