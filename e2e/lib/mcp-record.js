@@ -8,6 +8,9 @@ export function recordPath(dirs, stateHome) {
     return join(stateHome || join(dirs.home, ".local/state"), "quillvane/mcp-registrations.json");
 }
 
+// The lock a registration pass or removal holds for its whole run, beside the record.
+export const lockPath = (record) => record.replace(/\.json$/, ".lock");
+
 // The registrations the record lists; none when there is no record.
 export function recorded(path) {
     if (!existsSync(path)) return [];

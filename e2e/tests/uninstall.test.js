@@ -7,8 +7,9 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { installPackage, openSession, waitForActivation } from "../lib/session.js";
 import { clientFiles, makeFixtures, standinBinDir } from "../lib/fixtures.js";
-import { byFile, recordPath, recorded, registration } from "../lib/mcp-record.js";
+import { byFile, lockPath, recordPath, recorded, registration } from "../lib/mcp-record.js";
 import { uninstallThroughRestarts } from "../lib/uninstall.js";
+import { waitFor } from "../lib/wait.js";
 
 // The user's own files name the program found on PATH by its full path; the
 // workspace's file, which travels with the repository, by its bare name.
@@ -52,6 +53,12 @@ describe("uninstalling takes back what the start-up pass wrote", () => {
         const s = await openSession({ fx, env });
         try {
             await waitForActivation(s.link);
+            // The pass runs once activation is over; an editor closed in the middle of it leaves
+            // the rest to the next start, which this test does not make.
+            await waitFor(
+                "the start-up pass's end",
+                () => recorded(record).length === 3 && !existsSync(lockPath(record)),
+            );
         } finally {
             assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
         }
@@ -83,13 +90,17 @@ describe("uninstalling takes back what the start-up pass wrote", () => {
 
     it("after the uninstall and a restart, created files are gone and added members removed, the rest intact", async () => {
         const logs = await uninstallThroughRestarts(fx, env);
-        assert.match(logs, /Finished running post uninstall script wrenfold\.quillvane-ai/);
-        assert.doesNotMatch(logs, /Failed to run post uninstall script/);
+        const script = logs
+            .split("\n")
+            .filter((line) => /post.uninstall/.test(line))
+            .join("\n");
+        assert.match(logs, /Finished running post uninstall script wrenfold\.quillvane-ai/, logs);
+        assert.doesNotMatch(logs, /Failed to run post uninstall script/, logs);
 
         // Every other member keeps its value and place, in the pass's format.
-        assert.equal(read(files.claude), written(claudeDoc));
+        assert.equal(read(files.claude), written(claudeDoc), `what the uninstall script said:\n${script}`);
         for (const created of [files.cursorHome, files.vscodeWorkspace]) {
-            assert.equal(existsSync(path(created)), false, `${path(created)} removed`);
+            assert.equal(existsSync(path(created)), false, `${path(created)} removed; the script said:\n${script}`);
         }
         // The folders were the clients' before we came.
         assert.ok(existsSync(join(fx.dirs.home, ".cursor")));
