@@ -54,6 +54,16 @@ test("a lock left by a process that died is taken over; a live holder's is not",
       lock: () => foreignLock({ pid: 1, host: "elsewhere" }, 60_000),
       takenOver: true,
     },
+    {
+      // Within our wait we neither spin nor take what the other process is judging.
+      name: "dead process of this machine, another process taking it over",
+      lock: () => {
+        const lock = foreignLock({ pid: deadPid(), host });
+        fs.mkdirSync(`${lock}.takeover`);
+        return lock;
+      },
+      takenOver: false,
+    },
     { name: "holder not yet written, just made", lock: () => foreignLock(undefined), takenOver: false },
     { name: "holder never written, a minute old", lock: () => foreignLock(undefined, 60_000), takenOver: true },
   ];

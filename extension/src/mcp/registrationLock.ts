@@ -41,9 +41,9 @@ export async function acquireRegistrationLock(
   }
   for (;;) {
     if (tryToTake(lockPath, owner)) return holding(lockPath, owner, staleMs);
-    if (isStale(lockPath, staleMs)) takeOver(lockPath, staleMs);
-    else if (Date.now() >= deadline) return undefined;
-    else await sleep(40 + Math.random() * 40);
+    if (isStale(lockPath, staleMs) && takeOver(lockPath, staleMs)) continue;
+    if (Date.now() >= deadline) return undefined;
+    await sleep(40 + Math.random() * 40);
   }
 }
 
@@ -99,7 +99,8 @@ function isStale(lockPath: string, staleMs: number): boolean {
 // lock of its own, so that none removes a lock another has just taken. The
 // judgement is made again under it for that reason. That second lock is held
 // for a moment only; one left behind goes after a few seconds.
-function takeOver(lockPath: string, staleMs: number): void {
+// True when it removed the dead lock.
+function takeOver(lockPath: string, staleMs: number): boolean {
   const guard = `${lockPath}.takeover`;
   try {
     fs.mkdirSync(guard);
@@ -110,10 +111,12 @@ function takeOver(lockPath: string, staleMs: number): void {
     } catch {
       // Another process removed it first.
     }
-    return;
+    return false;
   }
   try {
-    if (isStale(lockPath, staleMs)) fs.rmSync(lockPath, { recursive: true, force: true });
+    if (!isStale(lockPath, staleMs)) return false;
+    fs.rmSync(lockPath, { recursive: true, force: true });
+    return true;
   } finally {
     fs.rmSync(guard, { recursive: true, force: true });
   }
