@@ -17,6 +17,10 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const outdir = path.join(root, "out");
 const sharedEntry = "src/mcp/mcpShared.ts";
 const sharedModule = "./mcpShared.js";
+// Held by the shared module too, but called while the extension activates,
+// and one line long: bundled into the extension as well rather than loading
+// the shared module for it.
+const alsoInExtension = new Set(["src/core/homeFolder.ts"]);
 
 const options = {
   absWorkingDir: root,
@@ -48,40 +52,68 @@ const exportedNames = esmMetafile.outputs["out/mcpShared.js"].exports;
 
 // An import that lands in the shared module is read as one small module that
 // re-exports from out/mcpShared.js all that it exports: esbuild then still
-// fails the build on an imported name it does not export.
-const useSharedModule = {
-  name: "use-shared-module",
-  setup(build) {
-    build.onResolve({ filter: /.*/ }, async (args) => {
-      if (args.pluginData === "inner" || args.kind === "entry-point") return undefined;
-      const resolved = await build.resolve(args.path, {
-        kind: args.kind,
-        importer: args.importer,
-        resolveDir: args.resolveDir,
-        pluginData: "inner",
+// fails the build on an imported name it does not export. In the extension
+// they come through a module that loads out/mcpShared.js when one of them is
+// first used: activation, which the editor waits for, needs none of it.
+function useSharedModule({ onFirstUse }) {
+  const source = onFirstUse ? "on-first-use" : sharedModule;
+  return {
+    name: "use-shared-module",
+    setup(build) {
+      build.onResolve({ filter: /.*/, namespace: "file" }, async (args) => {
+        if (args.pluginData === "inner" || args.kind === "entry-point") return undefined;
+        const resolved = await build.resolve(args.path, {
+          kind: args.kind,
+          importer: args.importer,
+          resolveDir: args.resolveDir,
+          pluginData: "inner",
+        });
+        if (resolved.external || resolved.errors.length > 0) return undefined;
+        const input = path.relative(root, resolved.path).split(path.sep).join("/");
+        if (!held.has(input) || (onFirstUse && alsoInExtension.has(input))) return undefined;
+        if (!exported.has(input))
+          return {
+            errors: [
+              { text: `${input} is in ${sharedModule} but not exported from it: export it from ${sharedEntry}` },
+            ],
+          };
+        return { path: sharedModule, namespace: "shared" };
       });
-      if (resolved.external || resolved.errors.length > 0) return undefined;
-      const input = path.relative(root, resolved.path).split(path.sep).join("/");
-      if (!held.has(input)) return undefined;
-      if (!exported.has(input))
-        return {
-          errors: [{ text: `${input} is in ${sharedModule} but not exported from it: export it from ${sharedEntry}` }],
-        };
-      return { path: sharedModule, namespace: "shared" };
-    });
-    build.onLoad({ filter: /.*/, namespace: "shared" }, () => ({
-      contents: `export { ${exportedNames.join(", ")} } from "${sharedModule}";`,
-      loader: "js",
-    }));
-    build.onResolve({ filter: /.*/, namespace: "shared" }, () => ({ path: sharedModule, external: true }));
-  },
-};
+      build.onLoad({ filter: /.*/, namespace: "shared" }, () => ({
+        contents: `export { ${exportedNames.join(", ")} } from "${source}";`,
+        loader: "js",
+      }));
+      build.onResolve({ filter: /.*/, namespace: "shared" }, (args) =>
+        args.path === "on-first-use"
+          ? { path: sharedModule, namespace: "lazy" }
+          : { path: sharedModule, external: true },
+      );
+      build.onLoad({ filter: /.*/, namespace: "lazy" }, () => ({
+        contents: [
+          "let shared;",
+          `for (const name of ${JSON.stringify(exportedNames)})`,
+          `  Object.defineProperty(exports, name, { enumerable: true, get: () => (shared ||= require("${sharedModule}"))[name] });`,
+        ].join("\n"),
+        loader: "js",
+      }));
+      build.onResolve({ filter: /.*/, namespace: "lazy" }, () => ({ path: sharedModule, external: true }));
+    },
+  };
+}
 
-const users = await esbuild.build({
-  ...options,
-  entryPoints: { extension: "src/extension.ts", uninstall: "src/mcp/uninstall.ts" },
-  plugins: [useSharedModule],
-});
+const [extension, uninstall] = await Promise.all(
+  [
+    { entryPoints: { extension: "src/extension.ts" }, plugins: [useSharedModule({ onFirstUse: true })] },
+    { entryPoints: { uninstall: "src/mcp/uninstall.ts" }, plugins: [useSharedModule({ onFirstUse: false })] },
+  ].map((entry) => esbuild.build({ ...options, ...entry })),
+);
+const users = {
+  metafile: {
+    inputs: { ...extension.metafile.inputs, ...uninstall.metafile.inputs },
+    outputs: { ...extension.metafile.outputs, ...uninstall.metafile.outputs },
+  },
+  outputFiles: [...extension.outputFiles, ...uninstall.outputFiles],
+};
 
 const metafile = {
   inputs: { ...shared.metafile.inputs, ...users.metafile.inputs },

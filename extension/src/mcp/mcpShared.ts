@@ -11,6 +11,5 @@ export * from "./registrationLock";
 export * from "./core/entryFormats";
 export * from "./core/recordLocation";
 export * from "./core/recordContents";
-export * from "../core/homeFolder";
 // The editor's MCP list reads the workspace's file, comments allowed, with it.
 export { parse } from "jsonc-parser";
