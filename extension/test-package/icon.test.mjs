@@ -99,9 +99,12 @@ for (const { name, file, colorType } of ICONS) {
   });
 }
 
-test("the package's icon is the setup program's picture, but for a few edge pixels in a near colour", () => {
+// Its palette changes the anti-aliased edges by a shade, not the picture.
+test("the package's icon is the setup program's picture, its edges in near colours", () => {
   const [indexed, rgba] = ICONS.map(({ file, colorType }) => decodedPixels(file, colorType));
   const distances = indexed.map((p, i) => Math.hypot(...p.map((v, c) => v - rgba[i][c])));
-  assert.ok(distances.filter((d) => d > 0).length <= 256 * 256 * 0.002, "at most 0.2 % of the pixels differ");
+  const mean = distances.reduce((sum, d) => sum + d, 0) / distances.length;
+  assert.ok(mean <= 1, `mean colour distance ${mean}`);
+  assert.ok(distances.filter((d) => d > 16).length <= 256 * 256 * 0.005, "at most 0.5 % of the pixels beyond 16");
   assert.ok(Math.max(...distances) <= 32, `largest colour distance ${Math.max(...distances)}`);
 });

@@ -184,6 +184,22 @@ test("nothing listed while the first folder's .vscode/mcp.json has our server, w
     },
     { name: "another client's key", file: '{"mcpServers": {"quillvane": {"command": "quillvane"}}}', expected: ours },
     { name: "not an object", file: '{"servers": ["quillvane"]}', expected: ours },
+    { name: "servers null", file: '{"servers": null, "quillvane": {}}', expected: ours },
+    {
+      name: "a later servers member replaces the one with our entry",
+      file: '{"servers": {"quillvane": {"command": "q"}}, "servers": {}}',
+      expected: ours,
+    },
+    {
+      name: "our name deeper down, or as a value",
+      file: '{"servers": {"git": {"env": {"quillvane": "1"}, "args": ["quillvane"]}}, "x": {"servers": {"quillvane": 1}}}',
+      expected: ours,
+    },
+    {
+      name: "our entry in a file cut short",
+      file: '{"inputs": [], "servers": {"git": {}, "quillvane": {"command": "q"',
+      expected: [],
+    },
     { name: "a folder in the file's place, unreadable", file: null, expected: ours },
     { name: "our entry in the second folder only", file: ourEntry, inSecond: true, expected: ours },
   ];

@@ -12,4 +12,4 @@ export * from "./core/entryFormats";
 export * from "./core/recordLocation";
 export * from "./core/recordContents";
 // The editor's MCP list reads the workspace's file, comments allowed, with it.
-export { parse } from "jsonc-parser";
+export { createScanner, SyntaxKind } from "jsonc-parser";
