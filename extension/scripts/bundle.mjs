@@ -101,9 +101,27 @@ function useSharedModule({ onFirstUse }) {
   };
 }
 
+// Each module's `import * as vscode` would copy the editor's API object, some
+// hundreds of members, into a namespace of its own as the bundle loads; the
+// extension's modules share one namespace instead, copied once.
+const oneEditorApi = {
+  name: "one-editor-api",
+  setup(build) {
+    build.onResolve({ filter: /^vscode$/ }, (args) =>
+      args.namespace === "editor-api"
+        ? { path: "vscode", external: true }
+        : { path: "vscode", namespace: "editor-api" },
+    );
+    build.onLoad({ filter: /.*/, namespace: "editor-api" }, () => ({
+      contents: 'export * from "vscode";',
+      loader: "js",
+    }));
+  },
+};
+
 const [extension, uninstall] = await Promise.all(
   [
-    { entryPoints: { extension: "src/extension.ts" }, plugins: [useSharedModule({ onFirstUse: true })] },
+    { entryPoints: { extension: "src/extension.ts" }, plugins: [oneEditorApi, useSharedModule({ onFirstUse: true })] },
     { entryPoints: { uninstall: "src/mcp/uninstall.ts" }, plugins: [useSharedModule({ onFirstUse: false })] },
   ].map((entry) => esbuild.build({ ...options, ...entry })),
 );
