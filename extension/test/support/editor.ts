@@ -34,8 +34,23 @@ function windowsStandIn(): string {
   return exe;
 }
 
+// Each test file is a process of its own; its folders go when it ends.
+const madeFolders: string[] = [];
+process.on("exit", () => {
+  for (const folder of madeFolders) {
+    try {
+      fs.rmSync(folder, { recursive: true, force: true });
+    } catch {
+      // A file a test left immutable, or one a child still holds open on
+      // Windows: that folder stays behind.
+    }
+  }
+});
+
 export function tempDir(prefix: string): string {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `quillvane-${prefix}-`));
+  madeFolders.push(folder);
+  return folder;
 }
 
 // A clean editor and an empty home folder; returns the home folder. The
