@@ -3,6 +3,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { webviewFrame } from "./ui.js";
+import { waitFor } from "./wait.js";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
@@ -10,6 +11,17 @@ const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/
 export async function openControlCenter(s) {
     await s.link.call("execute", { command: "quillvane.controlCenter.focus" });
     return webviewFrame(s.page, "QuillVane Engine");
+}
+
+// Hides the view, and waits until its page is gone: the editor then closes
+// with no webview of ours being torn down or redrawn. Twice in many runs the
+// editor's close reported the agent run as failed (81) right after a theme
+// change or a task with the view open.
+export async function closeControlCenter(s, view) {
+    await s.link.call("execute", { command: "workbench.action.closeSidebar" });
+    await waitFor("the Control Center's page gone", () => view.isDetached() || !s.page.frames().includes(view), {
+        timeoutMs: 30_000,
+    });
 }
 
 // The card's rows as [label, value].

@@ -12,7 +12,7 @@ import { clientFiles, standinBinDir } from "../lib/fixtures.js";
 import { editorTakesMcpFromExtensions } from "../lib/build.js";
 import { writeBackendProgram, writeUvStandin } from "../lib/backend-tools.js";
 import { firstRunFiles } from "../lib/first-run.js";
-import { axeResults, cardRows, mcpRows, openControlCenter } from "../lib/control-center.js";
+import { axeResults, cardRows, closeControlCenter, mcpRows, openControlCenter } from "../lib/control-center.js";
 import { waitFor } from "../lib/wait.js";
 import { clearNotifications, notification, pickInFileDialog } from "../lib/ui.js";
 
@@ -37,7 +37,12 @@ describe("Control Center with the backend", () => {
     });
 
     after(async () => {
-        if (s) assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
+        if (!s) return;
+        try {
+            if (view) await closeControlCenter(s, view);
+        } finally {
+            assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
+        }
     });
 
     it("the card: the program found and its version, then its device and VRAM; budget and daemon", async () => {
@@ -166,7 +171,12 @@ describe("Control Center without the backend", () => {
     });
 
     after(async () => {
-        if (s) assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
+        if (!s) return;
+        try {
+            if (view) await closeControlCenter(s, view);
+        } finally {
+            assert.equal(await s.close(), 0, "the editor reports the agent run as passed");
+        }
     });
 
     it("says Not found, with Install and Locate…; the hardware is unknown", async () => {
