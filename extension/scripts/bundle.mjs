@@ -125,17 +125,10 @@ const [extension, uninstall] = await Promise.all(
     { entryPoints: { uninstall: "src/mcp/uninstall.ts" }, plugins: [useSharedModule({ onFirstUse: false })] },
   ].map((entry) => esbuild.build({ ...options, ...entry })),
 );
-const users = {
-  metafile: {
-    inputs: { ...extension.metafile.inputs, ...uninstall.metafile.inputs },
-    outputs: { ...extension.metafile.outputs, ...uninstall.metafile.outputs },
-  },
-  outputFiles: [...extension.outputFiles, ...uninstall.outputFiles],
-};
-
+const builds = [shared, extension, uninstall];
 const metafile = {
-  inputs: { ...shared.metafile.inputs, ...users.metafile.inputs },
-  outputs: { ...shared.metafile.outputs, ...users.metafile.outputs },
+  inputs: Object.assign({}, ...builds.map((b) => b.metafile.inputs)),
+  outputs: Object.assign({}, ...builds.map((b) => b.metafile.outputs)),
 };
 // The editor's API exists only inside the extension host.
 for (const file of ["out/uninstall.js", "out/mcpShared.js"]) {
@@ -143,7 +136,7 @@ for (const file of ["out/uninstall.js", "out/mcpShared.js"]) {
     throw new Error(`bundle: ${file} must not import vscode`);
 }
 fs.mkdirSync(outdir, { recursive: true });
-for (const { path: file, text } of [...shared.outputFiles, ...users.outputFiles]) {
+for (const { path: file, text } of builds.flatMap((b) => b.outputFiles)) {
   const notices = bundledPackageDirs(metafile.outputs[path.relative(root, file)]).map((dir) => {
     const { name, version, text } = packageNotice(root, dir);
     if (text.includes("*/")) throw new Error(`bundle: the licence of ${name} cannot stand in a comment`);
