@@ -1,8 +1,8 @@
 // Uninstalling our package as a code-server user does: through the editor's
 // CLI, then starting the server again. The editor removes an uninstalled
 // extension, running its `vscode:uninstall` script first, when a started
-// server takes its first request; older builds only mark it at the first such
-// start and remove it at the next.
+// server takes its first request; older builds mark it at the first such
+// start and mostly remove it at the next.
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
 import { runCli, serverEnv, startServer } from "./code-server.js";
@@ -33,6 +33,7 @@ export async function uninstallThroughRestarts(fx, env) {
                 await waitFor("the editor marks the extension uninstalled", () => marked.test(server.log()), {
                     timeoutMs: 30_000,
                 });
+                await settled(server);
             } else {
                 await waitFor("the editor removes the extension's folder", () => !installedFolder(fx), {
                     timeoutMs: 30_000,
@@ -46,6 +47,27 @@ export async function uninstallThroughRestarts(fx, env) {
         }
     }
     return logs;
+}
+
+// The start that marks the extension may also clean up after it, running our
+// script, depending on which of the two comes first; stopping the server then
+// would kill the script half-way. Settled: the log still for a second, and
+// every script started has ended.
+async function settled(server) {
+    let seen;
+    let since;
+    const count = (log, pattern) => log.match(pattern)?.length ?? 0;
+    await waitFor(
+        "the editor's clean-up to settle",
+        () => {
+            const log = server.log();
+            if (log !== seen) [seen, since] = [log, Date.now()];
+            const started = count(log, /Running post uninstall script/g);
+            const ended = count(log, /Finished running post uninstall script|Failed to run post uninstall script/g);
+            return started === ended && Date.now() - since >= 1_000;
+        },
+        { timeoutMs: 30_000 },
+    );
 }
 
 // The folder the editor unpacked our package into, if any.

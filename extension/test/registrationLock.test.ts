@@ -1,7 +1,8 @@
 // The lock that lets one registration pass or removal run at a time per user,
 // across processes: taken, waited for, and taken over from a holder that died.
 import * as assert from "assert";
-import { spawnSync } from "child_process";
+import { spawn, spawnSync } from "child_process";
+import { once } from "events";
 import * as fs from "fs";
 import * as os from "os";
 import * as path from "path";
@@ -43,6 +44,27 @@ test("one holder at a time; the next takes it once it is released", async () => 
   assert.ok(!fs.existsSync(lock));
 });
 
+// A process of this machine that has ended but that its parent has not yet
+// reaped: perl forks a child that exits at once, and reaps it only when told.
+async function withZombie(use: (pid: number) => Promise<void>): Promise<void> {
+  const parent = spawn(
+    "perl",
+    ["-e", '$|=1; my $c = fork // die; exit 0 unless $c; print "$c\\n"; <STDIN>; waitpid $c, 0'],
+    {
+      stdio: ["pipe", "pipe", "inherit"],
+    },
+  );
+  try {
+    const [line] = (await once(parent.stdout, "data")) as [Buffer];
+    const pid = Number(line.toString());
+    while (!/\) Z /.test(fs.readFileSync(`/proc/${pid}/stat`, "utf8"))) await new Promise((r) => setTimeout(r, 10));
+    await use(pid);
+  } finally {
+    parent.stdin.end("\n");
+    await once(parent, "exit");
+  }
+}
+
 test("a lock left by a process that died is taken over; a live holder's is not", async () => {
   const host = os.hostname();
   const cases: { name: string; lock: () => string; takenOver: boolean }[] = [
@@ -81,6 +103,19 @@ test("a lock left by a process that died is taken over; a live holder's is not",
     assert.ok(!fs.existsSync(`${lock}.takeover`), c.name);
   }
 });
+
+test(
+  "a lock whose holder has died but is not yet reaped is taken over at once",
+  { skip: process.platform !== "linux" },
+  async () => {
+    await withZombie(async (pid) => {
+      const lock = foreignLock({ pid, host: os.hostname() });
+      const taken = await acquireRegistrationLock(lock, 0);
+      assert.ok(taken?.held(), `holder ${pid}, a zombie`);
+      taken?.release();
+    });
+  },
+);
 
 test("a holder whose lock was taken over knows it, and its release leaves the new holder's", async () => {
   const lock = path.join(tempDir("lock"), "mcp-registrations.lock");

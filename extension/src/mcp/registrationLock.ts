@@ -135,14 +135,27 @@ function readOwner(lockPath: string): Owner | undefined {
 }
 
 // Signal 0 tests for a process without touching it; EPERM means it runs
-// under another user.
+// under another user. A killed editor's process that nobody has reaped (in a
+// container whose first process does not reap orphans) still answers it.
 function isRunning(pid: number): boolean {
   try {
     process.kill(pid, 0);
-    return true;
   } catch (error) {
-    return (error as NodeJS.ErrnoException).code === "EPERM";
+    if ((error as NodeJS.ErrnoException).code !== "EPERM") return false;
   }
+  return !isZombie(pid);
+}
+
+function isZombie(pid: number): boolean {
+  if (process.platform !== "linux") return false;
+  let stat: string;
+  try {
+    stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+  } catch {
+    return false;
+  }
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  return /^[ZX]/.test(stat.slice(stat.lastIndexOf(")") + 2));
 }
 
 function sleep(ms: number): Promise<void> {
