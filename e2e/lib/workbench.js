@@ -3,6 +3,9 @@
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
+// The workbench's exit code for an extension host that ended on an error.
+const unexpectedError = 81;
+
 export const agentDir = fileURLToPath(new URL("../host-agent", import.meta.url));
 
 export function workbenchUrl(serverUrl, folder) {
@@ -24,7 +27,19 @@ export async function openWorkbench(context, serverUrl, folder, applicationState
     const exit = new Promise((resolve) => {
         reportExit = resolve;
     });
-    await page.exposeFunction("codeAutomationExit", (code) => reportExit(code));
+    // Each extension host reports its exit. Older builds also run one in a web
+    // worker, which reports 81 ("unexpected error") when the workbench disposes
+    // of it at the end of the run, and that report can come first. The run's
+    // status is the first other one; 81 stands only when no other comes.
+    let onlyUnexpected;
+    await page.exposeFunction("codeAutomationExit", (code) => {
+        if (code !== unexpectedError) {
+            clearTimeout(onlyUnexpected);
+            reportExit(code);
+        } else {
+            onlyUnexpected ??= setTimeout(() => reportExit(code), 5_000);
+        }
+    });
     await page.goto(workbenchUrl(serverUrl, folder));
     return { page, exit };
 }

@@ -9,11 +9,13 @@
 // (out/extension.meta.json) for the release's notices and bill of materials.
 import * as esbuild from "esbuild";
 import fs from "node:fs";
+import { builtinModules, createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundledPackageDirs, packageNotice } from "./bundled-packages.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const require = createRequire(import.meta.url);
 const outdir = path.join(root, "out");
 const sharedEntry = "src/mcp/mcpShared.ts";
 const sharedModule = "./mcpShared.js";
@@ -33,10 +35,40 @@ const options = {
   minify: true,
   metafile: true,
   write: false,
+  logOverride: { "import-is-undefined": "error" },
   outdir,
 };
 
-const shared = await esbuild.build({ ...options, entryPoints: { mcpShared: sharedEntry } });
+// `import * as fs from "fs"` would copy every member of the imported object
+// into a namespace of the bundle's own as it loads, once per importing module;
+// the editor's API alone has hundreds. Such an import is read instead as a
+// module that names the members, so that each use becomes a property read of
+// the object itself and loading copies nothing. A member used but missing from
+// the list fails the build (see logOverride). The editor's members are the
+// values that the typings of our oldest editor declare.
+function memberNames(specifier) {
+  if (specifier !== "vscode") return Object.keys(require(specifier)).filter((name) => /^[A-Za-z_$][\w$]*$/.test(name));
+  const typings = fs.readFileSync(path.join(root, "node_modules/@types/vscode/index.d.ts"), "utf8");
+  return [...typings.matchAll(/^\texport (?:namespace|class|enum|const) (\w+)/gm)].map((m) => m[1]);
+}
+
+const directMembers = {
+  name: "direct-members",
+  setup(build) {
+    build.onResolve({ filter: /^[a-z_]+$/ }, (args) => {
+      if (args.path !== "vscode" && !builtinModules.includes(args.path)) return undefined;
+      // A require call yields the object itself already.
+      if (args.namespace === "members" || args.kind === "require-call") return { path: args.path, external: true };
+      return { path: args.path, namespace: "members" };
+    });
+    build.onLoad({ filter: /.*/, namespace: "members" }, (args) => ({
+      contents: `export { ${memberNames(args.path).join(", ")} } from "${args.path}";`,
+      loader: "js",
+    }));
+  },
+};
+
+const shared = await esbuild.build({ ...options, entryPoints: { mcpShared: sharedEntry }, plugins: [directMembers] });
 // The modules and packages it holds; the other bundles may import those its
 // entry exports from, and the names it exports, which esbuild lists for an
 // ES module only.
@@ -101,28 +133,13 @@ function useSharedModule({ onFirstUse }) {
   };
 }
 
-// Each module's `import * as vscode` would copy the editor's API object, some
-// hundreds of members, into a namespace of its own as the bundle loads; the
-// extension's modules share one namespace instead, copied once.
-const oneEditorApi = {
-  name: "one-editor-api",
-  setup(build) {
-    build.onResolve({ filter: /^vscode$/ }, (args) =>
-      args.namespace === "editor-api"
-        ? { path: "vscode", external: true }
-        : { path: "vscode", namespace: "editor-api" },
-    );
-    build.onLoad({ filter: /.*/, namespace: "editor-api" }, () => ({
-      contents: 'export * from "vscode";',
-      loader: "js",
-    }));
-  },
-};
-
 const [extension, uninstall] = await Promise.all(
   [
-    { entryPoints: { extension: "src/extension.ts" }, plugins: [oneEditorApi, useSharedModule({ onFirstUse: true })] },
-    { entryPoints: { uninstall: "src/mcp/uninstall.ts" }, plugins: [useSharedModule({ onFirstUse: false })] },
+    { entryPoints: { extension: "src/extension.ts" }, plugins: [useSharedModule({ onFirstUse: true }), directMembers] },
+    {
+      entryPoints: { uninstall: "src/mcp/uninstall.ts" },
+      plugins: [useSharedModule({ onFirstUse: false }), directMembers],
+    },
   ].map((entry) => esbuild.build({ ...options, ...entry })),
 );
 const builds = [shared, extension, uninstall];
@@ -130,6 +147,16 @@ const metafile = {
   inputs: Object.assign({}, ...builds.map((b) => b.metafile.inputs)),
   outputs: Object.assign({}, ...builds.map((b) => b.metafile.outputs)),
 };
+// A namespace import used as a value would bring the copy back (directMembers):
+// a member list taking more than its one require in a bundle shows one.
+for (const [file, output] of Object.entries(metafile.outputs)) {
+  for (const [input, { bytesInOutput }] of Object.entries(output.inputs)) {
+    if (input.startsWith("members:") && bytesInOutput > 64)
+      throw new Error(
+        `bundle: ${file} copies the members of ${input.slice(8)}: a namespace import of it is used as a value`,
+      );
+  }
+}
 // The editor's API exists only inside the extension host.
 for (const file of ["out/uninstall.js", "out/mcpShared.js"]) {
   if (metafile.outputs[file].imports.some((i) => i.path === "vscode"))

@@ -34,6 +34,14 @@ export interface McpServerApi {
   ) => McpStdioServerDefinition;
 }
 
+// The editor's module itself, read through the shapes above. Not through a
+// namespace import: one used as a value makes the bundle copy every member of
+// the editor's API into it as it loads.
+export function mcpServerApi(): McpServerApi {
+  // eslint-disable-next-line @typescript-eslint/no-require-imports
+  return require("vscode") as McpServerApi;
+}
+
 // 1.100 has these functions as a proposed API, which throws for an extension
 // that has not enabled it; from 1.101 on they are stable. Pre-release builds
 // ("1.101.0-insider") count as their version.

@@ -10,7 +10,7 @@ import { reportBackendMissing } from "../backend/backendMissing";
 import { openConfigFile } from "./clientConfigFile";
 import { holdsOurServer } from "./core/editorListFile";
 import { batchFileRefusal, isBatchFile } from "../backend/core/batchFile";
-import { hasMcpServerApi, McpServerApi, McpStdioServerDefinition } from "./serverApi";
+import { hasMcpServerApi, mcpServerApi, McpStdioServerDefinition } from "./serverApi";
 
 // The provider id the manifest contributes.
 const providerId = "quillvane.mcpServers";
@@ -25,7 +25,7 @@ const watchedPaths = "{.vscode,.vscode/mcp.json}";
 export function registerMcpServerProvider(context: vscode.ExtensionContext, output: vscode.OutputChannel): void {
   if (!hasMcpServerApi(vscode.version)) return;
   try {
-    const api = vscode as unknown as McpServerApi;
+    const api = mcpServerApi();
     const version = (context.extension.packageJSON as { version: string }).version;
     const changed = new vscode.EventEmitter<void>();
     context.subscriptions.push(changed);
