@@ -249,7 +249,11 @@ test("the editor is asked to list again when quillvane.binaryPath or the workspa
   fake.changeSetting("quillvane.binaryPath");
   assert.strictEqual(asked, 1);
 
-  // One watcher, on the first folder's file and the folder holding it.
+  // The editor's first request sets up one watcher, on the first folder's
+  // file and the folder holding it.
+  assert.deepStrictEqual(fake.recorded.watchers, [], "none at activation");
+  assert.strictEqual((await listed(provider)).length, 1);
+  await listed(provider);
   const [watcher] = fake.recorded.watchers;
   const [folder] = fake.workspace.workspaceFolders ?? [];
   assert.strictEqual(fake.recorded.watchers.length, 1);
@@ -274,10 +278,11 @@ test("the editor is asked to list again when quillvane.binaryPath or the workspa
   assert.strictEqual(asked, 4);
 });
 
-test("no workspace folder: no watcher, the setting still asks", () => {
+test("no workspace folder: no watcher, the setting still asks", async () => {
   const { provider } = activateOn("1.101.0");
   let asked = 0;
   provider?.onDidChangeMcpServerDefinitions?.(() => asked++);
+  await listed(provider);
   assert.deepStrictEqual(fake.recorded.watchers, []);
   fake.changeSetting("quillvane.binaryPath");
   assert.strictEqual(asked, 1);

@@ -29,22 +29,16 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
     const version = (context.extension.packageJSON as { version: string }).version;
     const changed = new vscode.EventEmitter<void>();
     context.subscriptions.push(changed);
-    context.subscriptions.push(
-      api.lm.registerMcpServerDefinitionProvider(providerId, {
-        onDidChangeMcpServerDefinitions: changed.event,
-        provideMcpServerDefinitions: () => {
-          const command = getQuillvaneBin();
-          if (command === undefined || inWorkspaceFile()) return [];
-          return [new api.McpStdioServerDefinition("QuillVane", command, ["mcp"], {}, version)];
-        },
-        resolveMcpServerDefinition: (server) => resolve(server),
-      }),
-    );
     const fire = () => changed.fire();
-    // A new setting, or a program just installed.
-    context.subscriptions.push(onDidChangeBackend(fire));
-    const folder = vscode.workspace.workspaceFolders?.[0];
-    if (folder) {
+    // The workspace's file decides the list too. Its watcher takes the editor
+    // milliseconds to set up, so it comes with the editor's first request for
+    // the list instead of with activation: until then, no change matters.
+    let watching = false;
+    const watchWorkspaceFile = () => {
+      if (watching) return;
+      watching = true;
+      const folder = vscode.workspace.workspaceFolders?.[0];
+      if (!folder) return;
       const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, watchedPaths));
       context.subscriptions.push(
         watcher,
@@ -52,7 +46,21 @@ export function registerMcpServerProvider(context: vscode.ExtensionContext, outp
         watcher.onDidChange(fire),
         watcher.onDidDelete(fire),
       );
-    }
+    };
+    context.subscriptions.push(
+      api.lm.registerMcpServerDefinitionProvider(providerId, {
+        onDidChangeMcpServerDefinitions: changed.event,
+        provideMcpServerDefinitions: () => {
+          watchWorkspaceFile();
+          const command = getQuillvaneBin();
+          if (command === undefined || inWorkspaceFile()) return [];
+          return [new api.McpStdioServerDefinition("QuillVane", command, ["mcp"], {}, version)];
+        },
+        resolveMcpServerDefinition: (server) => resolve(server),
+      }),
+    );
+    // A new setting, or a program just installed.
+    context.subscriptions.push(onDidChangeBackend(fire));
   } catch (error) {
     output.appendLine(`[QuillVane] Could not add the MCP server to the editor's list: ${(error as Error).message}`);
   }
