@@ -251,7 +251,7 @@ test("the editor is asked to list again when quillvane.binaryPath or the workspa
 
   // The editor's first request sets up one watcher, on the first folder's
   // file and the folder holding it.
-  assert.deepStrictEqual(fake.recorded.watchers, [], "none at activation");
+  assert.strictEqual(fake.recorded.watchers.length, 0, "none at activation");
   assert.strictEqual((await listed(provider)).length, 1);
   await listed(provider);
   const [watcher] = fake.recorded.watchers;
