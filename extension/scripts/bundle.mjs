@@ -19,9 +19,9 @@ const require = createRequire(import.meta.url);
 const outdir = path.join(root, "out");
 const sharedEntry = "src/mcp/mcpShared.ts";
 const sharedModule = "./mcpShared.js";
-// Held by the shared module too, but called while the extension activates,
-// and one line long: bundled into the extension as well rather than loading
-// the shared module for it.
+// Held by the shared module too, but called by the program's finder at every
+// start, also when no registration pass runs, and one line long: bundled into
+// the extension as well rather than loading the shared module for it.
 const alsoInExtension = new Set(["src/core/homeFolder.ts"]);
 
 const options = {

@@ -7,15 +7,13 @@ import { commandTable } from "./commandTable";
 import { QuillVaneViewProvider } from "./controlCenter";
 import { useGlobalStorage } from "./mcp/registration";
 import { registerMcpServerProvider } from "./mcp/serverProvider";
-import { createStatusBar, disposeStatusBar } from "./statusBar";
+import { createStatusBar, disposeStatusBar, showBackendFound } from "./statusBar";
 
 export function activate(context: vscode.ExtensionContext): void {
   const outputChannel = vscode.window.createOutputChannel("QuillVane");
   context.subscriptions.push(outputChannel);
 
-  // File-status calls only: nothing is started at activation.
-  const found = getQuillvaneBin() !== undefined;
-  context.subscriptions.push(createStatusBar(found));
+  context.subscriptions.push(createStatusBar());
 
   for (const [command, handler] of commandTable(outputChannel)) {
     context.subscriptions.push(vscode.commands.registerCommand(command, handler));
@@ -35,10 +33,13 @@ export function activate(context: vscode.ExtensionContext): void {
 
   outputChannel.appendLine("[QuillVane] In-Memory AST Slicer & SWE Agent Activated.");
   useGlobalStorage(context.globalStorageUri.fsPath);
-  // The start-up pass reads and writes other programs' files: it runs just
+  // Finding the program (file-status calls only, nothing started) and the
+  // start-up pass, which reads and writes other programs' files, run just
   // after activate has returned, so that the editor's start does not wait
-  // for it. The notice waits for the user and is not awaited either.
+  // for them. The notice waits for the user and is not awaited either.
   setImmediate(() => {
+    const found = getQuillvaneBin() !== undefined;
+    showBackendFound(found);
     registerQuietly(outputChannel);
     if (!found) void noticeBackendMissing(context.globalState);
   });

@@ -7,11 +7,12 @@ const missingTooltip = "QuillVane: the quillvane tool was not found";
 
 let item: vscode.StatusBarItem | undefined;
 
-export function createStatusBar(found: boolean): vscode.StatusBarItem {
+// Shown as found until the finder, just after activation, says otherwise.
+export function createStatusBar(): vscode.StatusBarItem {
   item = vscode.window.createStatusBarItem(vscode.StatusBarAlignment.Left, 100);
   item.command = "quillvane.quickMenu";
   item.text = "$(circuit-board) QuillVane";
-  showBackendFound(found);
+  item.tooltip = tooltip;
   item.show();
   return item;
 }
