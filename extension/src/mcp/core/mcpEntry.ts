@@ -48,7 +48,7 @@ export function addServerEntry(text: string | undefined, serversKey: string, nam
     const parsed = parseStrictly(text);
     if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
     if (isPresent(parsed.value, serversKey, name)) return { kind: "present" };
-    document = treeOf(text);
+    document = treeOf(text, parsed.value);
   }
   if (document.kind !== "object") return { kind: "unusable", reason: "the document is not a JSON object" };
 
@@ -133,9 +133,11 @@ function findOurs(
   | { document: ObjectTree; servers: Member; serverList: ObjectTree; member: Member }
   | { kind: "unusable"; reason: string }
   | { kind: "changed" } {
-  const held = holdsServerEntry(text, serversKey, name, entry);
+  const parsed = parseStrictly(text);
+  if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
+  const held = holds(parsed.value, serversKey, name, entry);
   if (held !== true) return held === false ? { kind: "changed" } : held;
-  const document = treeOf(text) as ObjectTree;
+  const document = treeOf(text, parsed.value) as ObjectTree;
   const serverList = lastMember(document, serversKey) as Member & { value: ObjectTree };
   const member = lastMember(serverList.value, name) as Member;
   return { document, servers: serverList, serverList: serverList.value, member };
@@ -151,9 +153,17 @@ export function holdsServerEntry(
 ): boolean | { kind: "unusable"; reason: string } {
   const parsed = parseStrictly(text);
   if ("reason" in parsed) return { kind: "unusable", reason: parsed.reason };
-  const value = parsed.value;
-  if (!isObject(value)) return { kind: "unusable", reason: "the document is not a JSON object" };
-  const servers = value[serversKey];
+  return holds(parsed.value, serversKey, name, entry);
+}
+
+function holds(
+  document: unknown,
+  serversKey: string,
+  name: string,
+  entry: unknown,
+): boolean | { kind: "unusable"; reason: string } {
+  if (!isObject(document)) return { kind: "unusable", reason: "the document is not a JSON object" };
+  const servers = document[serversKey];
   return isObject(servers) && isDeepStrictEqual(servers[name], entry);
 }
 
@@ -166,27 +176,31 @@ function parseStrictly(text: string): { value: unknown } | { reason: string } {
 }
 
 // The tree of a text JSON.parse has accepted, so the tokens are known to
-// form one valid document.
-function treeOf(text: string): Tree {
+// form one valid document; `document` is what JSON.parse made of it.
+function treeOf(text: string, document: unknown): Tree {
   const scanner = createScanner(text, true);
   scanner.scan();
-  return readTree(scanner, text, 2, "");
+  return readTree(scanner, text, 2, "", document);
 }
 
 // The value at the scanner's token, as a tree `levels` deep; on return the
-// scanner stands on the value's last token.
-function readTree(scanner: JSONScanner, text: string, levels: number, indent: string): Tree {
+// scanner stands on the value's last token, or just after it. `parsed` is the
+// value as JSON.parse made it, where it is known (a duplicate key's earlier
+// values are not).
+function readTree(scanner: JSONScanner, text: string, levels: number, indent: string, parsed: unknown): Tree {
   const token = scanner.getToken();
   if (token !== SyntaxKind.OpenBraceToken && token !== SyntaxKind.OpenBracketToken) {
     return { kind: "scalar", text: writtenToken(scanner, text), value: scalarValue(scanner) };
   }
-  if (levels === 0) return { kind: "text", text: layoutValue(scanner, text, indent) };
+  if (levels === 0)
+    return { kind: "text", text: writtenAsIs(scanner, text, indent, parsed) ?? layoutValue(scanner, text, indent) };
   const inner = indent + "  ";
   if (token === SyntaxKind.OpenBracketToken) {
     const items: Tree[] = [];
     while (scanner.scan() !== SyntaxKind.CloseBracketToken) {
       if (scanner.getToken() === SyntaxKind.CommaToken) scanner.scan();
-      items.push(readTree(scanner, text, levels - 1, inner));
+      const item = Array.isArray(parsed) ? (parsed[items.length] as unknown) : undefined;
+      items.push(readTree(scanner, text, levels - 1, inner, item));
     }
     return { kind: "array", items };
   }
@@ -196,9 +210,37 @@ function readTree(scanner: JSONScanner, text: string, levels: number, indent: st
     const key = scanner.getTokenValue();
     scanner.scan(); // the colon
     scanner.scan();
-    members.push({ key, value: readTree(scanner, text, levels - 1, inner) });
+    const member = isObject(parsed) && Object.prototype.hasOwnProperty.call(parsed, key) ? parsed[key] : undefined;
+    members.push({ key, value: readTree(scanner, text, levels - 1, inner, member) });
   }
   return { kind: "object", members };
+}
+
+// Most clients write their files in the layout already: a value's text is
+// then what JSON.stringify writes of it, the same number literals and member
+// order included, and one comparison finds that. The scanner then goes on
+// after it rather than through it.
+// JSON.stringify(value, null, 2) as it stands at `indent`: laid out inside
+// one-letter members as deep as that, and cut out of them.
+function stringifiedAt(value: unknown, indent: string): string {
+  const nest = (inner: unknown) => {
+    for (let i = 0; i < indent.length; i += 2) inner = { a: inner };
+    return JSON.stringify(inner, null, 2);
+  };
+  const around = nest(null);
+  const before = around.indexOf("null");
+  const after = around.length - before - "null".length;
+  const all = nest(value);
+  return all.slice(before, all.length - after);
+}
+
+function writtenAsIs(scanner: JSONScanner, text: string, indent: string, parsed: unknown): string | undefined {
+  if (parsed === undefined) return undefined;
+  const written = stringifiedAt(parsed, indent);
+  const start = scanner.getTokenOffset();
+  if (!text.startsWith(written, start)) return undefined;
+  scanner.setPosition(start + written.length);
+  return written;
 }
 
 function scalarValue(scanner: JSONScanner): unknown {
