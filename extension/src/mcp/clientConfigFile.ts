@@ -137,32 +137,23 @@ function readRegularBytes(target: string): { bytes: Buffer; mode: number; stamp:
     if (!stat.isFile()) throw new Error("not a regular file");
     if (stat.size > maxConfigBytes)
       throw new Error(`too large: ${mebibytes(Number(stat.size))}, over the ${mebibytes(maxConfigBytes)} limit`);
-    return {
-      bytes: readAtMost(fd, Number(stat.size), maxConfigBytes),
-      mode: Number(stat.mode) & 0o7777,
-      stamp: stampOf(stat),
-    };
+    return { bytes: readAtMost(fd, maxConfigBytes), mode: Number(stat.mode) & 0o7777, stamp: stampOf(stat) };
   } finally {
     fs.closeSync(fd);
   }
 }
 
-// One read into a buffer of the size fstat gave, a byte more to see the end;
-// a file that has grown since is read on into larger buffers. The file may
-// grow after fstat, so the limit is enforced on what is read.
-function readAtMost(fd: number, size: number, limit: number): Buffer {
-  let buffer = Buffer.allocUnsafe(Math.min(size, limit) + 1);
+// The file may grow after fstat, so the limit is enforced on what is read.
+function readAtMost(fd: number, limit: number): Buffer {
+  const chunks: Buffer[] = [];
   let total = 0;
   for (;;) {
-    if (total === buffer.length) {
-      const larger = Buffer.allocUnsafe(Math.min(buffer.length * 2, limit + 1));
-      buffer.copy(larger, 0, 0, total);
-      buffer = larger;
-    }
-    const n = fs.readSync(fd, buffer, total, buffer.length - total, null);
-    if (n === 0) return buffer.subarray(0, total);
+    const chunk = Buffer.alloc(64 * 1024);
+    const n = fs.readSync(fd, chunk, 0, chunk.length, null);
+    if (n === 0) return Buffer.concat(chunks, total);
     total += n;
     if (total > limit) throw new Error(`too large: grew past the ${mebibytes(limit)} limit while being read`);
+    chunks.push(chunk.subarray(0, n));
   }
 }
 
