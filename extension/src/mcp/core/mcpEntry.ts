@@ -216,10 +216,6 @@ function readTree(scanner: JSONScanner, text: string, levels: number, indent: st
   return { kind: "object", members };
 }
 
-// Most clients write their files in the layout already: a value's text is
-// then what JSON.stringify writes of it, the same number literals and member
-// order included, and one comparison finds that. The scanner then goes on
-// after it rather than through it.
 // JSON.stringify(value, null, 2) as it stands at `indent`: laid out inside
 // one-letter members as deep as that, and cut out of them.
 function stringifiedAt(value: unknown, indent: string): string {
@@ -234,6 +230,10 @@ function stringifiedAt(value: unknown, indent: string): string {
   return all.slice(before, all.length - after);
 }
 
+// Most clients write their files in the layout already: a value's text is
+// then what JSON.stringify writes of it, the same number literals and member
+// order included, and one comparison finds that. The scanner then goes on
+// after it rather than through it.
 function writtenAsIs(scanner: JSONScanner, text: string, indent: string, parsed: unknown): string | undefined {
   if (parsed === undefined) return undefined;
   const written = stringifiedAt(parsed, indent);
