@@ -19,6 +19,8 @@ const windowScript = path.join(__dirname, "support", "editorWindow.js");
 // Wine starts each Node for Windows slowly: fewer, smaller rounds there.
 const rounds = process.platform === "win32" ? [3, 2] : [2, 4, 8, 2, 4, 8, 4, 8, 4];
 
+const anotherWindow = "[QuillVane] Not registering the MCP server now: another editor window is registering it.";
+
 // The user's own entries, which no pass or removal may touch: one exactly as
 // we would write it, one naming another program.
 const usersIdentical = clients.find((c) => c.name === "Cursor, per user") as Client;
@@ -78,8 +80,10 @@ test("windows starting together: each file written once, every entry recorded an
     const what = `round ${round}, ${windows} windows`;
 
     const ours = clients.filter((c) => c !== usersIdentical && c !== usersOwn);
+    // A window that waited out another's pass (a slow machine) gives up with
+    // its one line: the other window does the work.
     assert.deepStrictEqual(
-      lines.filter((line) => !line.includes("Activated")).sort(),
+      lines.filter((line) => !line.includes("Activated") && line !== anotherWindow).sort(),
       ours.map((c) => `[QuillVane] Auto-registered MCP server in: ${c.file(places)}`).sort(),
       `${what}: each file written by one window only, none skipped`,
     );
