@@ -18,4 +18,6 @@ cmake --build "$build" -j2
 . installer/test/wine/session.sh "$build/wine-prefix" "$build/test/user32.dll"
 
 cd "$build"
-ctest -j1 --output-on-failure
+# A test that hangs fails after 5 minutes (the longest takes under one) and
+# the others still run.
+ctest -j1 --output-on-failure --timeout 300

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Runs one test suite, keeps its log, and records "passed failed" for the summary.
+# Runs one test suite, keeps its log, and records "passed failed", its exit
+# status and its time in seconds for the summary.
 # Usage: run-suite.sh NAME COMMAND [ARGS...]
 set -u
 name=$1; shift
@@ -7,6 +8,7 @@ results=${RESULTS_DIR:-build/test-results}
 mkdir -p "$results"
 log="$results/$name.log"
 echo "=== suite $name: $*"
+start=$(date +%s)
 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 
@@ -23,6 +25,7 @@ while read -r p f; do passed=$((passed + p)); failed=$((failed + f)); done < <(
 # A runner that failed without reporting a failed test (a crash, a build error)
 # still counts as one failure.
 if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
-echo "$name $passed $failed $status" > "$results/$name.count"
-echo "=== suite $name: $passed passed, $failed failed (exit $status)"
+seconds=$(($(date +%s) - start))
+echo "$name $passed $failed $status $seconds" > "$results/$name.count"
+echo "=== suite $name: $passed passed, $failed failed (exit $status) in $seconds s"
 exit "$status"

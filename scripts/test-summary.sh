@@ -5,8 +5,8 @@ results=${RESULTS_DIR:-build/test-results}
 passed=0 failed=0 bad=0
 for f in "$results"/*.count; do
     [ -e "$f" ] || continue
-    read -r name p x status < "$f"
-    printf '  %-15s %5d passed, %d failed\n' "$name" "$p" "$x"
+    read -r name p x status seconds < "$f"
+    printf '  %-15s %5d passed, %d failed  %5d s\n' "$name" "$p" "$x" "$seconds"
     passed=$((passed + p)); failed=$((failed + x))
     [ "$status" -ne 0 ] && bad=1
 done
